@@ -1,0 +1,86 @@
+#pragma once
+// A shell service: one bridge name, a table of commands, and hooks into the
+// application's life (set-up while the application is built, window creation
+// and events, exit work).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/payload.h"
+#include "config/access.h"
+#include "config/context.h"
+#include "core/result.h"
+#include "platform/window.h"
+
+namespace sorv {
+
+class App;
+
+// One call as a command handler sees it: the request, the grants that let it
+// through, and the context.
+struct CommandCall {
+  const bridge::InvokeRequest& request;
+  std::string_view service;
+  std::string_view command;
+  const std::vector<config::CommandGrant>& grants;
+  const config::ShellContext& context;
+
+  // The scope this call may reach: the command scopes its grants name plus the
+  // service's global scope.
+  config::ScopeGrant scope() const;
+  // The JSON argument object (null when the body is raw bytes).
+  const nlohmann::json& args() const { return request.body.json; }
+};
+
+using CommandHandler = std::function<Result<bridge::Payload>(const CommandCall&)>;
+
+struct CommandSpec {
+  std::string name;
+  CommandHandler run;
+};
+
+class Service {
+ public:
+  virtual ~Service() = default;
+
+  virtual std::string_view name() const = 0;
+
+  // Runs while the application is built, in registration order.
+  virtual Result<void> setup(App&) { return ok(); }
+  // Scripts that this service injects into every page.
+  virtual std::vector<std::string> page_scripts() const { return {}; }
+  // Event-loop thread only.
+  virtual void on_window_created(App&, platform::Window&) {}
+  virtual void on_window_event(App&, platform::Window&, const platform::WindowEvent&) {}
+  // Exit work (saving files); runs once, in registration order.
+  virtual void on_exit(App&) {}
+
+  const CommandSpec* find_command(std::string_view command) const {
+    for (const auto& c : commands_)
+      if (c.name == command) return &c;
+    return nullptr;
+  }
+  const std::vector<CommandSpec>& commands() const { return commands_; }
+
+ protected:
+  void add_command(std::string command, CommandHandler handler) {
+    commands_.push_back({std::move(command), std::move(handler)});
+  }
+
+ private:
+  std::vector<CommandSpec> commands_;
+};
+
+// A service with no commands and no hooks: a placeholder for a bridge name.
+class EmptyService final : public Service {
+ public:
+  explicit EmptyService(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace sorv

@@ -1,0 +1,56 @@
+#pragma once
+// What travels over the bridge in either direction: a JSON value or raw bytes.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sorv::bridge {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Payload {
+  enum class Kind { Json, Raw };
+
+  Kind kind = Kind::Json;
+  nlohmann::json json;  // used when kind == Json
+  Bytes raw;            // used when kind == Raw
+
+  static Payload of_json(nlohmann::json value) { return Payload{Kind::Json, std::move(value), {}}; }
+  static Payload of_bytes(Bytes bytes) { return Payload{Kind::Raw, nullptr, std::move(bytes)}; }
+  static Payload null() { return of_json(nullptr); }
+  bool is_raw() const { return kind == Kind::Raw; }
+};
+
+// Where a call comes from: the application's own pages, or some other address.
+struct Origin {
+  enum class Kind { Local, Remote };
+  Kind kind = Kind::Local;
+  std::string url;  // the calling page's address when remote
+
+  static Origin local() { return {}; }
+  static Origin remote(std::string url) { return Origin{Kind::Remote, std::move(url)}; }
+};
+
+struct InvokeRequest {
+  std::string command;  // full name, e.g. "plugin:sql|execute"
+  std::string window_label = "main";
+  std::string webview_label = "main";
+  Origin origin;
+  Payload body;
+  // Call options, travelling as request headers; names are lower case.
+  std::map<std::string, std::string> headers;
+};
+
+struct InvokeResponse {
+  bool ok = true;
+  Payload payload;  // the answer, or on failure the error value (a JSON text)
+
+  static InvokeResponse success(Payload p) { return {true, std::move(p)}; }
+  static InvokeResponse failure(std::string message) { return {false, Payload::of_json(std::move(message))}; }
+};
+
+}  // namespace sorv::bridge
