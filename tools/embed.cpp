@@ -74,10 +74,10 @@ static int embed_data(const fs::path& out_path, int argc, char** argv) {
     if (eq == std::string::npos) return 2;
     std::string symbol = arg.substr(0, eq);
     std::string bytes = read_file(arg.substr(eq + 1));
-    out << "namespace { const char " << symbol << "_bytes[] = {\n";
+    out << "namespace { const unsigned char " << symbol << "_bytes[] = {\n";
     write_bytes(out, bytes);
-    out << "0};\n}\nextern const std::string_view " << symbol << "(" << symbol << "_bytes, "
-        << bytes.size() << ");\n";
+    out << "0};\n}\nextern const std::string_view " << symbol << ";\nconst std::string_view " << symbol
+        << "(reinterpret_cast<const char*>(" << symbol << "_bytes), " << bytes.size() << ");\n";
   }
   out << "}  // namespace sorv::embedded\n";
   std::ofstream(out_path, std::ios::binary) << out.str();

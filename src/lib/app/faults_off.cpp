@@ -1,0 +1,8 @@
+#include "app/faults.h"
+
+namespace sorv::faults {
+
+bool requested(std::string_view) { return false; }
+bool test_build() { return false; }
+
+}  // namespace sorv::faults

@@ -1,0 +1,8 @@
+// Placeholder until the service is built: registers its bridge name only.
+#include "services/factories.h"
+
+namespace sorv {
+
+std::unique_ptr<Service> make_store_service() { return std::make_unique<EmptyService>("store"); }
+
+}  // namespace sorv

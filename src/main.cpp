@@ -1,0 +1,2 @@
+// Placeholder entry; replaced by the start-up.
+int main() { return 0; }
