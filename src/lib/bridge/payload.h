@@ -43,6 +43,10 @@ struct InvokeRequest {
   Payload body;
   // Call options, travelling as request headers; names are lower case.
   std::map<std::string, std::string> headers;
+  // The origin of the calling page as the browser sees it ("sorv://app" in the
+  // window, "http://127.0.0.1:PORT" in development mode); the HTTP service
+  // sends it as the Origin header of the page's requests.
+  std::string page_origin = "sorv://app";
 };
 
 struct InvokeResponse {
