@@ -1,0 +1,133 @@
+// The stand-in of the merchant service: routes, authentication, CORS and the
+// loopback listeners. Everything lives in memory for the life of the process.
+
+import { createServer } from 'node:http';
+
+import { HttpError, Router, corsHeaders, isAllowedOrigin, readJson, send, sendJson } from './http.mjs';
+import { assistRoutes } from './routes/assist.mjs';
+import { authRoutes } from './routes/auth.mjs';
+import { Holds, controlRoutes } from './routes/controls.mjs';
+import { customerRoutes } from './routes/customers.mjs';
+import { orderRoutes } from './routes/orders.mjs';
+import { productRoutes } from './routes/products.mjs';
+import { shopRoutes } from './routes/shops.mjs';
+import { taskRoutes } from './routes/tasks.mjs';
+import { updateRoutes } from './routes/updates.mjs';
+import { uploadRoutes } from './routes/uploads.mjs';
+import { seedSample } from './sample.mjs';
+import { authenticate, createStore } from './store.mjs';
+
+const LOG_LIMIT = 5000;
+const BODY_METHODS = new Set(['POST', 'PUT', 'PATCH', 'DELETE']);
+
+export function createStandin({ host = 'localhost', port = 8787, updateVersion = '1.4.3', quiet = false } = {}) {
+  const store = createStore();
+  const holds = new Holds();
+  const log = [];
+  const settings = { updateVersion };
+  const router = new Router();
+  const root = (method, path, handler, options = {}) => router.add(method, path, { run: handler, ...options });
+  const api = (method, path, handler, options = {}) => root(method, `/api${path}`, handler, options);
+  for (const group of [authRoutes, productRoutes, customerRoutes, orderRoutes, taskRoutes, shopRoutes, assistRoutes]) {
+    group(api);
+  }
+  uploadRoutes(api, root);
+  updateRoutes(root, settings);
+  controlRoutes(root, { store, holds, log, settings });
+  seedSample(store);
+
+  let origin = `http://${host}:${port}`;
+  const servers = [];
+
+  async function dispatch(req, res) {
+    const url = new URL(req.url, 'http://standin');
+    const path = url.pathname;
+    const isControl = path.startsWith('/__test/');
+    if (req.method === 'OPTIONS') {
+      const allowed = !isControl && isAllowedOrigin(req.headers.origin);
+      res.writeHead(allowed ? 204 : 403, { ...corsHeaders(req), 'Content-Length': 0 });
+      res.end();
+      return;
+    }
+    if (!isControl) {
+      log.push({ method: req.method, path, query: url.search, authorized: Boolean(req.headers.authorization),
+        origin: req.headers.origin ?? null, at: Date.now() });
+      if (log.length > LOG_LIMIT) log.splice(0, log.length - LOG_LIMIT);
+    }
+    const found = router.match(req.method, path);
+    if (!found.handler) throw new HttpError(found.pathKnown ? 405 : 404, found.pathKnown ? '不支持的请求方法' : '接口不存在');
+    const route = found.handler;
+    // A page in a browser must never reach the controls, even with a simple request.
+    if (route.control && req.headers.origin) throw new HttpError(403, 'test controls take no browser requests');
+    const context = { req, params: found.params, query: url.searchParams, origin, body: {} };
+    if (!route.open) {
+      context.user = authenticate(store, req).user;
+      context.shop = store.shops.get(context.user.shopId);
+    }
+    if (!route.raw && BODY_METHODS.has(req.method)) {
+      context.body = await readJson(req);
+      if (!context.body || typeof context.body !== 'object' || Array.isArray(context.body)) {
+        throw new HttpError(400, '请求体必须是 JSON 对象');
+      }
+    }
+    const apiPath = path.startsWith('/api/') ? path.slice(4) : null;
+    if (req.method === 'GET' && apiPath && holds.isHeld(apiPath)) await holds.wait(apiPath);
+    const answer = await route.run(store, context);
+    if (Array.isArray(answer)) sendJson(req, res, answer[0], answer[1]);
+    else send(req, res, answer.status, answer.bytes, answer.type, answer.headers);
+  }
+
+  function handle(req, res) {
+    dispatch(req, res).catch((error) => {
+      if (res.headersSent) return res.destroy();
+      if (error instanceof HttpError) return sendJson(req, res, error.status, { message: error.message });
+      if (error instanceof URIError) return sendJson(req, res, 400, { message: '请求地址不正确' });
+      if (!quiet) console.error('[standin]', error);
+      sendJson(req, res, 500, { message: '服务器内部错误' });
+    });
+  }
+
+  function listenOn(address, wantedPort) {
+    return new Promise((resolve, reject) => {
+      const server = createServer({ keepAliveTimeout: 5000 }, handle);
+      server.once('error', reject);
+      server.listen({ host: address, port: wantedPort, ipv6Only: address === '::1' }, () => {
+        server.off('error', reject);
+        servers.push(server);
+        resolve(server.address().port);
+      });
+    });
+  }
+
+  return {
+    store,
+    holds,
+    log,
+    settings,
+    get origin() {
+      return origin;
+    },
+    // "localhost" listens on both loopback addresses, since browsers and curl may pick either.
+    async listen() {
+      const first = host === 'localhost' ? '127.0.0.1' : host;
+      const bound = await listenOn(first, port);
+      if (host === 'localhost') {
+        await listenOn('::1', bound).catch((error) => {
+          if (!['EADDRNOTAVAIL', 'EAFNOSUPPORT'].includes(error.code)) throw error;
+        });
+      }
+      origin = `http://${host}:${bound}`;
+      return origin;
+    },
+    async close() {
+      holds.release();
+      await Promise.all(
+        servers.map((server) => new Promise((resolve) => {
+          server.close(() => resolve());
+          server.closeAllConnections();
+        })),
+      );
+      servers.length = 0;
+    },
+  };
+}

@@ -1,0 +1,89 @@
+// Controls for tests under "/__test/", a path the application never calls:
+// hold list answers, revoke tokens, reseed data, read the request log.
+
+import { fail } from '../http.mjs';
+import { SAMPLE_OWNER, seedBulk, seedSample } from '../sample.mjs';
+
+// Holds keep the answers of chosen API paths (e.g. "/products") back until released.
+export class Holds {
+  constructor() {
+    this.held = new Map(); // path -> list of release callbacks
+  }
+
+  isHeld(path) {
+    return this.held.has(path);
+  }
+
+  wait(path) {
+    return new Promise((resolve) => this.held.get(path).push(resolve));
+  }
+
+  hold(paths) {
+    for (const path of paths) if (!this.held.has(path)) this.held.set(path, []);
+  }
+
+  release(paths = [...this.held.keys()]) {
+    let released = 0;
+    for (const path of paths) {
+      const waiting = this.held.get(path) ?? [];
+      this.held.delete(path);
+      waiting.forEach((resolve) => resolve());
+      released += waiting.length;
+    }
+    return released;
+  }
+
+  waiting() {
+    return Object.fromEntries([...this.held].map(([path, list]) => [path, list.length]));
+  }
+}
+
+const pathList = (body) => {
+  const paths = body.paths ?? [];
+  if (!Array.isArray(paths) || paths.some((p) => typeof p !== 'string' || !p.startsWith('/'))) {
+    fail(400, 'paths must be a list of API paths such as "/products"');
+  }
+  return paths;
+};
+
+const count = (value) => {
+  const n = Number(value ?? 0);
+  return Number.isInteger(n) && n >= 0 && n <= 100000 ? n : fail(400, 'counts must be whole numbers');
+};
+
+export function controlRoutes(root, { store, holds, log, settings }) {
+  const control = (method, path, handler) => root(method, `/__test${path}`, handler, { open: true, control: true });
+  control('POST', '/hold', (s, { body }) => {
+    holds.hold(pathList(body));
+    return [200, { held: holds.waiting() }];
+  });
+  control('POST', '/release', (s, { body }) => [200, { released: holds.release(body.paths && pathList(body)) }]);
+  control('GET', '/held', () => [200, { held: holds.waiting() }]);
+  control('POST', '/revoke-tokens', () => {
+    const revoked = store.tokens.size;
+    store.tokens.clear();
+    return [200, { revoked }];
+  });
+  control('POST', '/reset', () => {
+    holds.release();
+    log.length = 0;
+    seedSample(store);
+    return [200, { ok: true }];
+  });
+  control('POST', '/seed', (s, { body }) => {
+    const email = String(body.email ?? SAMPLE_OWNER.email).toLowerCase();
+    const user = [...store.users.values()].find((u) => u.email === email) ?? fail(404, 'no such user');
+    const counts = { products: count(body.products), customers: count(body.customers), orders: count(body.orders) };
+    return [200, seedBulk(store, user.shopId, counts)];
+  });
+  control('GET', '/requests', () => [200, { requests: log }]);
+  control('POST', '/requests/clear', () => {
+    log.length = 0;
+    return [200, { ok: true }];
+  });
+  control('POST', '/update', (s, { body }) => {
+    if (typeof body.version !== 'string' || !body.version) fail(400, 'version must be text');
+    settings.updateVersion = body.version;
+    return [200, { version: settings.updateVersion }];
+  });
+}
