@@ -13,4 +13,20 @@ bool requested(std::string_view point);
 // True only in the test executable.
 bool test_build();
 
+// The start-up failures that tests provoke, one per failure of the start-up.
+namespace point {
+// The context-creation thread cannot be started.
+inline constexpr std::string_view thread_create = "thread-create";
+// The context construction ends abnormally.
+inline constexpr std::string_view context_panic = "context-panic";
+// A service's own set-up fails while the application is built.
+inline constexpr std::string_view build = "build";
+// Creating the window "main" fails.
+inline constexpr std::string_view window = "window";
+// The set-up hook fails (the notification-area icon cannot be made).
+inline constexpr std::string_view setup = "setup";
+// Hiding the window on a close request fails.
+inline constexpr std::string_view hide = "hide";
+}  // namespace point
+
 }  // namespace sorv::faults

@@ -54,6 +54,9 @@ struct ShellConfig {
   std::string frontendDirectory;
   std::vector<std::string> bundleIcons;
   nlohmann::json pluginSettings;
+  // The addresses that the process service's open command accepts: present
+  // only when pluginSettings {"shell": {"open": true}} allows that command.
+  std::optional<std::string> shellOpenPattern;
   std::optional<std::string> csp;
 };
 
