@@ -1,8 +1,161 @@
-// Placeholder until the service is built: registers its bridge name only.
+#include "services/sql/sql_service.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/paths.h"
 #include "services/factories.h"
+#include "services/sql/pool.h"
 
 namespace sorv {
 
-std::unique_ptr<Service> make_sql_service() { return std::make_unique<EmptyService>("sql"); }
+namespace {
+
+using bridge::Payload;
+using nlohmann::json;
+
+Result<std::string> text_arg(const CommandCall& call, const char* key) {
+  const json& args = call.args();
+  if (args.is_object())
+    if (auto found = args.find(key); found != args.end() && found->is_string()) return found->get<std::string>();
+  return make_error(std::string("invalid args `") + key + "` for command `" + std::string(call.command) +
+                    "`: expected a text");
+}
+
+Result<json> values_arg(const CommandCall& call) {
+  const json& args = call.args();
+  auto found = args.is_object() ? args.find("values") : args.end();
+  if (found == args.end() || found->is_null()) return json::array();
+  if (!found->is_array())
+    return make_error("invalid args `values` for command `" + std::string(call.command) + "`: expected an array");
+  return *found;
+}
+
+// The part after "sqlite:" names a file directly inside the roaming data
+// folder; anything that would reach another folder is refused.
+bool plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+class SqlService final : public Service {
+ public:
+  explicit SqlService(sql::PoolSettings settings) : settings_(settings) {
+    add_command("load", [this](const CommandCall& c) { return load(c); });
+    add_command("execute", [this](const CommandCall& c) { return execute(c); });
+    add_command("select", [this](const CommandCall& c) { return select(c); });
+    add_command("close", [this](const CommandCall& c) { return close(c); });
+  }
+
+  std::string_view name() const override { return "sql"; }
+
+  // Closing checkpoints each database's write-ahead log back into its file.
+  void on_exit(App&) override { take_pools(); }
+
+ private:
+  Result<Payload> load(const CommandCall& call) {
+    auto db = text_arg(call, "db");
+    if (!db) return db.error();
+    auto file = database_file(call, db.value());
+    if (!file) return file.error();
+    auto pool = sql::Pool::open(file.value(), settings_);
+    if (!pool) return pool.error();
+    std::shared_ptr<sql::Pool> replaced = std::move(pool).value();
+    {
+      std::lock_guard lock(mutex_);
+      pools_[db.value()].swap(replaced);
+    }
+    return Payload::of_json(db.value());  // the replaced pool closes here, outside the lock
+  }
+
+  Result<Payload> execute(const CommandCall& call) {
+    return with_connection(call, [](sql::Connection& connection, const std::string& query,
+                                    const json& values) -> Result<Payload> {
+      auto outcome = connection.execute(query, values);
+      if (!outcome) return outcome.error();
+      return Payload::of_json(json::array({outcome.value().rows_affected, outcome.value().last_insert_id}));
+    });
+  }
+
+  Result<Payload> select(const CommandCall& call) {
+    return with_connection(call, [](sql::Connection& connection, const std::string& query,
+                                    const json& values) -> Result<Payload> {
+      auto rows = connection.select(query, values);
+      if (!rows) return rows.error();
+      return Payload::of_json(std::move(rows).value());
+    });
+  }
+
+  Result<Payload> close(const CommandCall& call) {
+    const json& args = call.args();
+    if (!args.is_object() || !args.contains("db") || args["db"].is_null()) {
+      take_pools();
+      return Payload::of_json(true);
+    }
+    auto db = text_arg(call, "db");
+    if (!db) return db.error();
+    std::shared_ptr<sql::Pool> closed;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = pools_.find(db.value());
+      if (found == pools_.end()) return not_loaded(db.value());
+      closed = std::move(found->second);
+      pools_.erase(found);
+    }
+    return Payload::of_json(true);
+  }
+
+  template <class Run>
+  Result<Payload> with_connection(const CommandCall& call, Run run) {
+    auto db = text_arg(call, "db");
+    if (!db) return db.error();
+    auto query = text_arg(call, "query");
+    if (!query) return query.error();
+    auto values = values_arg(call);
+    if (!values) return values.error();
+    auto pool = find_pool(db.value());
+    if (!pool) return not_loaded(db.value());
+    auto lease = pool->acquire();
+    if (!lease) return lease.error();
+    return run(*lease.value(), query.value(), values.value());
+  }
+
+  Result<std::string> database_file(const CommandCall& call, const std::string& db) {
+    const auto colon = db.find(':');
+    if (colon == std::string::npos || db.compare(0, colon, "sqlite") != 0 || !plain_file_name(db.substr(colon + 1)))
+      return make_error("invalid connection url: " + db);
+    auto folder = paths::roaming_data_dir(call.context.config.identifier);
+    if (!folder) return make_error("unknown path");
+    if (auto made = paths::ensure_private_dir(*folder); !made) return made.error();
+    return *folder + "/" + db.substr(colon + 1);
+  }
+
+  std::shared_ptr<sql::Pool> find_pool(const std::string& db) {
+    std::lock_guard lock(mutex_);
+    auto found = pools_.find(db);
+    return found == pools_.end() ? nullptr : found->second;
+  }
+
+  // Pools close when their last call has finished; never while holding the lock.
+  void take_pools() {
+    std::map<std::string, std::shared_ptr<sql::Pool>> closed;
+    std::lock_guard lock(mutex_);
+    closed.swap(pools_);
+  }
+
+  static Error not_loaded(const std::string& db) { return make_error("database " + db + " not loaded"); }
+
+  const sql::PoolSettings settings_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<sql::Pool>> pools_;
+};
+
+}  // namespace
+
+std::unique_ptr<Service> make_sql_service(sql::PoolSettings settings) {
+  return std::make_unique<SqlService>(settings);
+}
+
+std::unique_ptr<Service> make_sql_service() { return make_sql_service(sql::PoolSettings{}); }
 
 }  // namespace sorv

@@ -1,0 +1,203 @@
+#include "services/sql/connection.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "services/sql/sql_values.h"
+
+namespace sorv::sql {
+
+namespace {
+
+// Plenty for the front end's dozen statement texts; a caller that makes up
+// statement texts on the fly must not grow the cache without bound.
+constexpr std::size_t kMaxCachedStatements = 256;
+constexpr int kBusyTimeoutMs = 5000;
+
+bool only_blank(const char* tail) {
+  for (; tail != nullptr && *tail != '\0'; ++tail)
+    if (!std::isspace(static_cast<unsigned char>(*tail))) return false;
+  return true;
+}
+
+Error count_mismatch(std::size_t placeholders, std::size_t given) {
+  return make_error("the statement has " + std::to_string(placeholders) + " placeholders but " +
+                    std::to_string(given) + " values were given");
+}
+
+}  // namespace
+
+Connection::Connection() : thread_([this] { thread_loop(); }) {}
+
+Connection::~Connection() {
+  run([this] {
+    drop_statements();
+    // Closing the last connection checkpoints the write-ahead log into the file.
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  });
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+Result<std::unique_ptr<Connection>> Connection::open(const std::string& file) {
+  std::unique_ptr<Connection> connection(new Connection());
+  Result<void> opened = ok();
+  connection->run([&] { opened = connection->open_on_thread(file); });
+  if (!opened) return opened.error();
+  return connection;
+}
+
+void Connection::run(const std::function<void()>& job) {
+  std::unique_lock lock(mutex_);
+  job_ = &job;
+  job_done_ = false;
+  wake_.notify_one();
+  done_.wait(lock, [this] { return job_done_; });
+}
+
+void Connection::thread_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return job_ != nullptr || stopping_; });
+    if (job_ == nullptr) return;
+    const auto* job = job_;
+    lock.unlock();
+    (*job)();
+    lock.lock();
+    job_ = nullptr;
+    job_done_ = true;
+    done_.notify_one();
+  }
+}
+
+Result<void> Connection::open_on_thread(const std::string& file) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    Error error = db_ != nullptr ? database_error(db_) : make_error("out of memory opening " + file);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return error;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The write-ahead journal with synchronous NORMAL commits without waiting for
+  // the disk on every statement, and a crash still leaves the file intact.
+  static constexpr const char* kSetup =
+      "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
+  if (sqlite3_exec(db_, kSetup, nullptr, nullptr, nullptr) != SQLITE_OK) return database_error(db_);
+  return ok();
+}
+
+Result<ExecuteOutcome> Connection::execute(const std::string& query, const nlohmann::json& values) {
+  Result<ExecuteOutcome> outcome = ExecuteOutcome{};
+  run([&] {
+    const auto before = sqlite3_total_changes64(db_);
+    std::uint64_t affected = 0;
+    auto done = run_statements(query, values, [](sqlite3_stmt*) { return ok(); });
+    if (!done) {
+      outcome = done.error();
+      return;
+    }
+    // A statement that changed nothing (a CREATE, a SELECT) leaves changes()
+    // at the previous statement's count, so only trust it when rows did change.
+    if (sqlite3_total_changes64(db_) != before) affected = static_cast<std::uint64_t>(sqlite3_changes64(db_));
+    outcome = ExecuteOutcome{affected, sqlite3_last_insert_rowid(db_)};
+  });
+  return outcome;
+}
+
+Result<nlohmann::json> Connection::select(const std::string& query, const nlohmann::json& values) {
+  Result<nlohmann::json> rows = nlohmann::json::array();
+  run([&] {
+    nlohmann::json collected = nlohmann::json::array();
+    auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
+      auto row = decode_row(stmt);
+      if (!row) return row.error();
+      collected.push_back(std::move(row).value());
+      return ok();
+    });
+    if (!done) {
+      rows = done.error();
+      return;
+    }
+    rows = std::move(collected);
+  });
+  return rows;
+}
+
+Result<void> Connection::run_statements(const std::string& query, const nlohmann::json& values,
+                                        const std::function<Result<void>(sqlite3_stmt*)>& on_row) {
+  bool single = true;
+  auto cached = cached_statement(query, single);
+  if (!cached) return cached.error();
+  if (single) {
+    sqlite3_stmt* stmt = cached.value();
+    if (stmt == nullptr) {
+      if (!values.empty()) return count_mismatch(0, values.size());
+      return ok();
+    }
+    auto used = bind_values(stmt, values, 0);
+    if (!used) return used.error();
+    if (used.value() != values.size()) return count_mismatch(used.value(), values.size());
+    auto stepped = step_all(stmt, on_row);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return stepped;
+  }
+  // Several statements in one text: each is prepared only once the ones before
+  // it have run, since it may name a table that they create.
+  const char* next = query.c_str();
+  std::size_t used_values = 0;
+  while (!only_blank(next)) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, next, -1, &stmt, &next) != SQLITE_OK) return database_error(db_);
+    if (stmt == nullptr) continue;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    auto used = bind_values(stmt, values, used_values);
+    if (!used) return used.error();
+    used_values += used.value();
+    if (auto stepped = step_all(stmt, on_row); !stepped) return stepped;
+  }
+  if (used_values != values.size()) return count_mismatch(used_values, values.size());
+  return ok();
+}
+
+Result<void> Connection::step_all(sqlite3_stmt* stmt, const std::function<Result<void>(sqlite3_stmt*)>& on_row) {
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return ok();
+    if (rc != SQLITE_ROW) return database_error(db_);
+    if (auto handled = on_row(stmt); !handled) return handled;
+  }
+}
+
+Result<sqlite3_stmt*> Connection::cached_statement(const std::string& query, bool& single) {
+  if (auto found = statements_.find(query); found != statements_.end()) return found->second;
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(db_, query.c_str(), static_cast<int>(query.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                         &tail) != SQLITE_OK) {
+    return database_error(db_);
+  }
+  if (!only_blank(tail)) {
+    sqlite3_finalize(stmt);
+    single = false;
+    return nullptr;
+  }
+  if (stmt == nullptr) return nullptr;  // blank text or only a comment: nothing to run
+  if (statements_.size() >= kMaxCachedStatements) drop_statements();
+  statements_.emplace(query, stmt);
+  return stmt;
+}
+
+void Connection::drop_statements() {
+  for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+  statements_.clear();
+}
+
+}  // namespace sorv::sql

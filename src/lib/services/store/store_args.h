@@ -1,0 +1,32 @@
+#pragma once
+// Reading the arguments of the key-value store's commands.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/service.h"
+#include "core/result.h"
+
+namespace sorv::store {
+
+struct LoadOptions {
+  nlohmann::json defaults = nlohmann::json::object();
+  std::optional<std::chrono::milliseconds> save_delay = std::chrono::milliseconds{100};  // `autoSave`
+  bool create_new = false;
+  bool override_defaults = false;
+};
+
+Result<std::string> text_arg(const CommandCall& call, const char* key);
+Result<std::uint64_t> rid_arg(const CommandCall& call);
+Error invalid_rid(std::uint64_t rid);
+
+// The full path of the call's `path` inside the roaming data folder. Paths
+// that would leave the folder (absolute, or with "..") are refused.
+Result<std::string> resolve_path(const CommandCall& call);
+LoadOptions load_options(const CommandCall& call);
+
+}  // namespace sorv::store
