@@ -2,6 +2,16 @@
 // Runs the stand-in of the merchant service:
 //   node e2e/standin/server.mjs [--port 8787] [--host localhost]
 // The first stdout line is "standin listening on <origin>".
+//
+// Test controls, on paths the application never calls (browser requests refused):
+//   POST /__test/hold {paths: ["/products", ...]}   hold those list answers
+//   POST /__test/release {paths?}                    let them go (all when none given)
+//   GET  /__test/held                                how many requests wait per path
+//   POST /__test/revoke-tokens                       every issued token stops working
+//   POST /__test/reset                               back to the sample shop
+//   POST /__test/seed {products, customers, orders}  replace the owner's lists with bulk data
+//   GET  /__test/requests, POST /__test/requests/clear   the request log
+//   POST /__test/update {version}                    version named by the update manifest
 
 import { parseArgs } from 'node:util';
 

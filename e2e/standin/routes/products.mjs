@@ -7,8 +7,10 @@ import { listOfShop, newId, nowIso, pick, recordOfShop } from '../store.mjs';
 export const CATEGORIES = ['PESTICIDE', 'FERTILIZER', 'SEED', 'TOOL', 'FEED', 'OTHER'];
 const MISSING = '商品不存在';
 
-const toNumber = (value, fallback = null) => {
-  if (value === undefined || value === null || value === '') return fallback;
+// A key the body leaves out changes nothing; null or empty text clears the value.
+const toNumber = (value) => {
+  if (value === undefined) return undefined;
+  if (value === null || value === '') return null;
   const n = Number(value);
   return Number.isFinite(n) ? n : fail(400, '数值格式不正确');
 };
@@ -21,7 +23,7 @@ function applyBody(product, body) {
   };
   set('name', body.name === undefined ? undefined : String(body.name ?? '').trim());
   set('description', body.description);
-  set('sellPrice', toNumber(pick(body, 'price', 'sellPrice', 'sell_price'), undefined));
+  set('sellPrice', toNumber(pick(body, 'price', 'sellPrice', 'sell_price')));
   set('unit', body.unit);
   const category = body.category;
   if (category !== undefined) {
@@ -29,15 +31,15 @@ function applyBody(product, body) {
       ? String(category).toUpperCase()
       : 'OTHER';
   }
-  set('stock', toNumber(body.stock, undefined));
+  set('stock', toNumber(body.stock));
   set('imageUrl', pick(body, 'imageUrl', 'image_url'));
   set('specification', pick(body, 'specification', 'spec'));
   set('barcode', pick(body, 'productCode', 'barcode'));
-  set('costPrice', toNumber(pick(body, 'costPrice', 'cost_price'), undefined));
+  set('costPrice', toNumber(pick(body, 'costPrice', 'cost_price')));
   set('brand', body.brand);
-  set('stockAlert', toNumber(pick(body, 'stockAlert', 'stock_alert'), undefined));
+  set('stockAlert', toNumber(pick(body, 'stockAlert', 'stock_alert')));
   set('isActive', pick(body, 'isActive', 'is_active'));
-  set('weight', toNumber(body.weight, undefined));
+  set('weight', toNumber(body.weight));
 }
 
 export function recordStockMovement(store, product, before, operator, reason) {

@@ -1,0 +1,63 @@
+// Starts the stand-in where the front end was built to find the service, and
+// gives the tests a client of its "/__test/" controls.
+
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+import { startProcess } from './process.mjs';
+
+export const REPO_ROOT = fileURLToPath(new URL('../..', import.meta.url));
+
+// The same origin the build bakes into the front end: SORV_SERVICE_ORIGIN, else config/service.json.
+export function serviceOrigin() {
+  const configured = JSON.parse(readFileSync(new URL('../../config/service.json', import.meta.url), 'utf8')).origin;
+  return new URL(process.env.SORV_SERVICE_ORIGIN || configured);
+}
+
+export async function startStandin() {
+  const origin = serviceOrigin();
+  if (origin.protocol !== 'http:') throw new Error(`the stand-in serves plain http, not ${origin.href}`);
+  const port = origin.port || '80';
+  const script = fileURLToPath(new URL('../standin/server.mjs', import.meta.url));
+  const proc = await startProcess(process.execPath, [script, '--port', port, '--host', origin.hostname], {
+    ready: /^standin listening on (\S+)$/,
+    name: `stand-in on ${origin.host} (the front end is built against ${origin.origin}; is another copy running?)`,
+    timeoutMs: 10000,
+  });
+  const base = proc.match[1];
+  return { origin: base, control: controlClient(base), stop: proc.stop };
+}
+
+export function controlClient(base) {
+  const call = async (method, path, body) => {
+    const response = await fetch(`${base}/__test${path}`, {
+      method,
+      headers: body ? { 'Content-Type': 'application/json' } : {},
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`stand-in control ${path}: ${answer.message}`);
+    return answer;
+  };
+  return {
+    hold: (paths) => call('POST', '/hold', { paths }),
+    release: (paths) => call('POST', '/release', paths ? { paths } : {}),
+    held: async () => (await call('GET', '/held')).held,
+    revokeTokens: () => call('POST', '/revoke-tokens', {}),
+    reset: () => call('POST', '/reset', {}),
+    seed: (counts) => call('POST', '/seed', counts),
+    requests: async () => (await call('GET', '/requests')).requests,
+    clearRequests: () => call('POST', '/requests/clear', {}),
+    setUpdateVersion: (version) => call('POST', '/update', { version }),
+    // Resolves once `count` requests wait on each of the held paths.
+    async waitHeld(paths, count = 1, timeoutMs = 15000) {
+      const deadline = Date.now() + timeoutMs;
+      while (Date.now() < deadline) {
+        const held = await this.held();
+        if (paths.every((path) => (held[path] ?? 0) >= count)) return held;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      throw new Error(`no request reached the held paths ${paths.join(', ')} within ${timeoutMs} ms`);
+    },
+  };
+}

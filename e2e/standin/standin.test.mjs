@@ -1,0 +1,260 @@
+// The stand-in answers the way the client expects the merchant service to.
+
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { after, before, beforeEach, describe, test } from 'node:test';
+
+import { createStandin } from './app.mjs';
+import { SAMPLE_OWNER, seedSample } from './sample.mjs';
+
+let standin;
+let base;
+
+before(async () => {
+  standin = createStandin({ host: '127.0.0.1', port: 0, quiet: true });
+  base = await standin.listen();
+});
+after(() => standin.close());
+beforeEach(() => seedSample(standin.store));
+
+async function call(method, path, { token, body, headers = {} } = {}) {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: {
+      ...(body !== undefined ? { 'Content-Type': 'application/json' } : {}),
+      ...(token ? { Authorization: `Bearer ${token}` } : {}),
+      ...headers,
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  return { status: response.status, headers: response.headers, json: text ? JSON.parse(text) : null };
+}
+
+async function signIn(account = SAMPLE_OWNER) {
+  const { status, json } = await call('POST', '/api/auth/login', { body: account });
+  assert.equal(status, 200);
+  return json.accessToken;
+}
+
+describe('accounts and tokens', () => {
+  test('every business endpoint refuses a request without a valid token', async () => {
+    const paths = [['GET', '/api/auth/me'], ['GET', '/api/products'], ['GET', '/api/customers'],
+      ['GET', '/api/orders'], ['GET', '/api/tasks'], ['GET', '/api/shops/my'], ['GET', '/api/stock-records'],
+      ['POST', '/api/feedback'], ['POST', '/api/upload/image']];
+    for (const [method, path] of paths) {
+      for (const token of [undefined, 'not-a-token']) {
+        const { status } = await call(method, path, { token });
+        assert.equal(status, 401, `${method} ${path} with ${token}`);
+      }
+    }
+  });
+
+  test('sign-in trims the address, answers accessToken and refresh_token, and sign-out revokes', async () => {
+    const { json } = await call('POST', '/api/auth/login', {
+      body: { email: `  ${SAMPLE_OWNER.email} `, password: SAMPLE_OWNER.password },
+    });
+    assert.ok(json.accessToken && json.refresh_token);
+    const me = await call('GET', '/api/auth/me', { token: json.accessToken });
+    assert.equal(me.json.displayName, '张店长');
+    assert.equal(typeof me.json.createdAt, 'number');
+    assert.equal(me.json.passwordHash, undefined);
+    assert.equal((await call('POST', '/api/auth/logout', { token: json.accessToken })).status, 200);
+    assert.equal((await call('GET', '/api/auth/me', { token: json.accessToken })).status, 401);
+  });
+
+  test('wrong password and invalid registrations are refused with a message', async () => {
+    const cases = [
+      ['/api/auth/login', { email: SAMPLE_OWNER.email, password: 'wrong-one' }, 400],
+      ['/api/auth/register', { email: 'abc', password: 'secret1', displayName: 'A' }, 400],
+      ['/api/auth/register', { email: 'a@b.c', password: '12345', displayName: 'A' }, 400],
+      ['/api/auth/register', { email: SAMPLE_OWNER.email, password: 'secret1', displayName: 'A' }, 409],
+    ];
+    for (const [path, body, expected] of cases) {
+      const { status, json } = await call('POST', path, { body });
+      assert.equal(status, expected, JSON.stringify(body));
+      assert.ok(json.message);
+    }
+  });
+
+  test('a new account gets an empty shop of its own', async () => {
+    const { status, json } = await call('POST', '/api/auth/register', {
+      body: { email: 'new@sorv.test', password: 'secret1', displayName: '新用户', businessName: '新店' },
+    });
+    assert.equal(status, 201);
+    const shop = await call('GET', '/api/shops/my', { token: json.accessToken });
+    assert.equal(shop.json.name, '新店');
+    assert.deepEqual((await call('GET', '/api/products', { token: json.accessToken })).json.products, []);
+  });
+
+  test('revoking all tokens refuses the tokens issued before', async () => {
+    const token = await signIn();
+    await call('POST', '/__test/revoke-tokens', { body: {} });
+    assert.equal((await call('GET', '/api/products', { token })).status, 401);
+  });
+});
+
+describe('CORS', () => {
+  const cases = [
+    ['sorv://app', true],
+    ['http://127.0.0.1:1420', true],
+    ['http://localhost:5173', true],
+    ['http://127.0.0.1.evil.test', false],
+    ['https://localhost:1420', false],
+    ['null', false],
+  ];
+  for (const [origin, allowed] of cases) {
+    test(`origin ${origin} is ${allowed ? 'echoed' : 'refused'}`, async () => {
+      const preflight = await fetch(`${base}/api/products`, {
+        method: 'OPTIONS',
+        headers: { Origin: origin, 'Access-Control-Request-Method': 'GET',
+          'Access-Control-Request-Headers': 'authorization,content-type' },
+      });
+      assert.equal(preflight.status, allowed ? 204 : 403);
+      const answer = await call('GET', '/api/products', { headers: { Origin: origin } });
+      assert.equal(answer.status, 401);
+      assert.equal(answer.headers.get('access-control-allow-origin'), allowed ? origin : null);
+    });
+  }
+
+  test('the test controls refuse requests that come from a page', async () => {
+    const { status } = await call('POST', '/__test/revoke-tokens', { body: {}, headers: { Origin: 'sorv://app' } });
+    assert.equal(status, 403);
+  });
+});
+
+describe('records in the service form', () => {
+  test('lists carry camelCase keys; products and orders hold ISO text times, customers milliseconds', async () => {
+    const token = await signIn();
+    const { products } = (await call('GET', '/api/products', { token })).json;
+    const { customers } = (await call('GET', '/api/customers', { token })).json;
+    const { orders } = (await call('GET', '/api/orders', { token })).json;
+    assert.deepEqual(new Set(products.map((p) => p.category)),
+      new Set(['PESTICIDE', 'FERTILIZER', 'SEED', 'TOOL', 'FEED', 'OTHER']));
+    assert.ok(products.some((p) => p.stock <= (p.stockAlert ?? 0)));
+    for (const record of [...products, ...orders]) assert.match(record.createdAt, /^\d{4}-\d\d-\d\dT.*Z$/);
+    for (const customer of customers) assert.equal(typeof customer.createdAt, 'number');
+    const withDetails = orders.find((o) => o.details);
+    const details = JSON.parse(withDetails.details);
+    assert.ok(details.deliveryBatches.length && details.restockRecords.length && details.returnRecords.length);
+    assert.ok(orders.every((o) => o.items.length > 0 && o.status === o.status.toUpperCase()));
+  });
+
+  test('the shops do not see each other\'s records', async () => {
+    const owner = await signIn();
+    const other = await signIn({ email: 'other@sorv.test', password: 'sorv1234' });
+    const [first] = (await call('GET', '/api/products', { token: owner })).json.products;
+    assert.equal((await call('GET', `/api/products/${first.id}`, { token: other })).status, 404);
+    assert.equal((await call('DELETE', `/api/products/${first.id}`, { token: other })).status, 404);
+    assert.equal((await call('GET', '/api/products', { token: other })).json.products.length, 2);
+  });
+});
+
+describe('changes', () => {
+  test('a product created from the client body reads back with its service keys', async () => {
+    const token = await signIn();
+    const body = { id: 'p-1', name: '新农药', description: null, price: 12, unit: '瓶', category: 'pesticide',
+      stock: 7, productCode: '6900001', costPrice: 8, updatedAt: Date.now() };
+    const { status, json } = await call('POST', '/api/products', { token, body });
+    assert.equal(status, 201);
+    assert.equal(json.sellPrice, 12);
+    assert.equal(json.barcode, '6900001');
+    assert.equal(json.category, 'PESTICIDE');
+    assert.match(json.updatedAt, /Z$/);
+    assert.equal((await call('POST', '/api/products', { token, body })).status, 409);
+  });
+
+  test('a stock change through an update is recorded as a movement; brand and threshold stay', async () => {
+    const token = await signIn();
+    const [product] = (await call('GET', '/api/products', { token })).json.products;
+    const body = { id: product.id, name: product.name, description: null, price: product.sellPrice,
+      unit: product.unit, category: product.category, stock: product.stock + 5, imageUrl: null,
+      specification: null, costPrice: null, shopId: null };
+    const { json } = await call('PUT', `/api/products/${product.id}`, { token, body });
+    assert.equal(json.stock, product.stock + 5);
+    assert.equal(json.brand, product.brand);
+    assert.equal(json.stockAlert, product.stockAlert);
+    assert.equal(json.costPrice, null, 'a null in the update body clears the value');
+    const { records } = (await call('GET', '/api/stock-records', { token })).json;
+    assert.deepEqual([records[0].productId, records[0].beforeQuantity, records[0].afterQuantity],
+      [product.id, product.stock, product.stock + 5]);
+  });
+
+  test('orders: snake_case create, status-only change, full update and a broken details document', async () => {
+    const token = await signIn();
+    const { customers } = (await call('GET', '/api/customers', { token })).json;
+    const { products } = (await call('GET', '/api/products', { token })).json;
+    const created = await call('POST', '/api/orders', { token, body: {
+      customer_id: customers[0].id, status: 'pending', payment_status: 'partial', total_amount: 36, paid_amount: 10,
+      items: [{ product_id: products[0].id, product_name: products[0].name, quantity: 2, unit_price: 18,
+        cost_price: 12, subtotal: 36 }],
+    } });
+    assert.equal(created.status, 201);
+    assert.deepEqual([created.json.status, created.json.paymentStatus], ['PENDING', 'PARTIAL']);
+    assert.match(created.json.orderNumber, /^SO\d{12}$/);
+    const id = created.json.id;
+    const statusOnly = await call('PUT', `/api/orders/${id}`, { token, body: { status: 'cancelled' } });
+    assert.deepEqual([statusOnly.json.status, statusOnly.json.totalAmount], ['CANCELLED', 36]);
+    const full = await call('PUT', `/api/orders/${id}`, { token, body: {
+      id, status: 'CONFIRMED', paymentStatus: 'PAID', paidAmount: 36, notes: '改',
+      details: JSON.stringify({ deliveryBatches: [], other: 1 }),
+      items: [{ id: created.json.items[0].id, productId: products[0].id, productName: products[0].name, price: 20,
+        quantity: 3, unit: '瓶' }],
+    } });
+    assert.equal(full.json.items[0].subtotal, 60);
+    assert.equal(JSON.parse(full.json.details).other, 1);
+    const broken = await call('PUT', `/api/orders/${id}`, { token, body: { details: '{not json' } });
+    assert.equal(broken.status, 400);
+    assert.equal((await call('PUT', `/api/orders/${id}`, { token, body: { status: 'lost' } })).status, 400);
+  });
+
+  test('an uploaded picture is served back under the image store with a safe key', async () => {
+    const token = await signIn();
+    const bytes = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3, 4]);
+    const form = new FormData();
+    form.append('file', new Blob([bytes], { type: 'image/jpeg' }), '../../etc/avatar.jpg');
+    const response = await fetch(`${base}/api/upload/image`, {
+      method: 'POST', headers: { Authorization: `Bearer ${token}` }, body: form,
+    });
+    const { url, path } = await response.json();
+    assert.ok(url.startsWith(`${base}/minio/cropvel-images/images/`));
+    assert.ok(!path.includes('..') && path.endsWith('-avatar.jpg'));
+    const image = await fetch(url);
+    assert.equal(image.headers.get('content-type'), 'image/jpeg');
+    assert.deepEqual(Buffer.from(await image.arrayBuffer()), bytes);
+  });
+});
+
+describe('test controls and downloads', () => {
+  test('a held list answers only after its release', async () => {
+    const token = await signIn();
+    await call('POST', '/__test/hold', { body: { paths: ['/products'] } });
+    let answered = false;
+    const pending = call('GET', '/api/products', { token }).then((r) => {
+      answered = true;
+      return r;
+    });
+    const customers = await call('GET', '/api/customers', { token });
+    assert.equal(customers.status, 200);
+    while ((await call('GET', '/__test/held')).json.held['/products'] !== 1) await new Promise((r) => setTimeout(r, 10));
+    assert.equal(answered, false);
+    await call('POST', '/__test/release', { body: {} });
+    assert.equal((await pending).status, 200);
+  });
+
+  test('seeding fills the owner\'s shop with the asked numbers of records', async () => {
+    await call('POST', '/__test/seed', { body: { products: 300, customers: 200, orders: 100 } });
+    const token = await signIn();
+    assert.equal((await call('GET', '/api/products', { token })).json.products.length, 300);
+    assert.equal((await call('GET', '/api/customers', { token })).json.customers.length, 200);
+    assert.equal((await call('GET', '/api/orders', { token })).json.orders.length, 100);
+  });
+
+  test('the update manifest points at an installer whose digest it states', async () => {
+    const manifest = await (await fetch(`${base}/velta/app/version-win.json`)).json();
+    assert.equal(manifest.version, '1.4.3');
+    const installer = Buffer.from(await (await fetch(manifest.url)).arrayBuffer());
+    assert.equal(installer.length, manifest.size);
+    assert.equal(createHash('sha256').update(installer).digest('hex'), manifest.sha256);
+  });
+});
