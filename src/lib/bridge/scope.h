@@ -58,7 +58,8 @@ Result<void> check_opener_path(const config::ScopeGrant& scope, const std::strin
                                std::optional<std::string_view> with = std::nullopt);
 
 // Process service (plugin:shell|execute, spawn): entries
-// {"name": program, "args": true | [exact arguments]}. Refused with
+// {"name": program, "args": true | [exact arguments]} (no "args": no arguments).
+// Refused with
 // "program not allowed on the configured shell scope: " + program.
 Result<void> check_shell_program(const config::ScopeGrant& scope, std::string_view program,
                                  const std::vector<std::string>& args);

@@ -1,0 +1,144 @@
+// The permission tables compiled into the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "bridge/url.h"
+#include "config/access_data.h"
+
+namespace sorv::config {
+namespace {
+
+const AccessTables& tables() {
+  static const AccessTables loaded = load_access_tables();
+  return loaded;
+}
+
+std::string service_of(const std::string& command) {
+  return command.substr(7, command.find('|') - 7);
+}
+
+TEST(AccessTables, Shape) {
+  const auto& t = tables();
+  EXPECT_EQ(t.allowed.size(), 161u);
+  std::size_t grants = 0;
+  for (const auto& [name, list] : t.allowed) grants += list.size();
+  EXPECT_EQ(grants, 222u);
+  EXPECT_TRUE(t.denied.empty());
+  EXPECT_FALSE(t.check_app_commands);
+  ASSERT_EQ(t.command_scopes.size(), 5u);
+  EXPECT_EQ(t.command_scopes.begin()->first, 1u);
+  EXPECT_EQ(t.command_scopes.rbegin()->first, 5u);
+  ASSERT_EQ(t.global_scopes.size(), 2u);
+  EXPECT_EQ(t.global_scopes.count("fs"), 1u);
+  EXPECT_EQ(t.global_scopes.count("opener"), 1u);
+}
+
+TEST(AccessTables, EveryGrantIsLocalToTheMainWindow) {
+  for (const auto& [name, list] : tables().allowed) {
+    ASSERT_EQ(name.rfind("plugin:", 0), 0u) << name;
+    ASSERT_NE(name.find('|'), std::string::npos) << name;
+    ASSERT_FALSE(list.empty()) << name;
+    for (const auto& grant : list) {
+      EXPECT_EQ(grant.origin.kind, OriginKind::Kind::Local) << name;
+      EXPECT_EQ(grant.window_patterns, std::vector<std::string>{"main"}) << name;
+      EXPECT_TRUE(grant.webview_patterns.empty()) << name;
+      if (grant.scope_id) {
+        EXPECT_EQ(service_of(name), "http") << name;
+        EXPECT_EQ(tables().command_scopes.count(*grant.scope_id), 1u) << name;
+      }
+    }
+  }
+}
+
+TEST(AccessTables, CommandsPerService) {
+  std::map<std::string, std::size_t> per_service;
+  for (const auto& [name, list] : tables().allowed) ++per_service[service_of(name)];
+  std::map<std::string, std::size_t> expected = {
+      {"app", 7},   {"event", 4},      {"fs", 26},    {"http", 5},   {"image", 5},         {"menu", 22},
+      {"notification", 16}, {"opener", 2}, {"path", 8}, {"resources", 1}, {"shell", 3}, {"sql", 4},
+      {"store", 14}, {"tray", 11},     {"webview", 4}, {"window-state", 3}, {"window", 26}};
+  EXPECT_EQ(per_service, expected);
+}
+
+TEST(AccessTables, KeysSortWindowStateBeforeWindow) {
+  std::vector<std::string> order;
+  for (const auto& [name, list] : tables().allowed) {
+    std::string service = service_of(name);
+    if (order.empty() || order.back() != service) order.push_back(service);
+  }
+  auto at = [&](const char* s) { return std::find(order.begin(), order.end(), s) - order.begin(); };
+  EXPECT_EQ(order.size(), 17u) << "each service's keys are together";
+  EXPECT_LT(at("window-state"), at("window"));
+}
+
+struct GrantCount {
+  const char* command;
+  std::vector<std::optional<std::uint64_t>> scope_ids;
+};
+
+TEST(AccessTables, GrantCountsAndScopeIds) {
+  std::vector<GrantCount> cases = {
+      {"plugin:http|fetch", {std::nullopt, 1}},          {"plugin:http|fetch_cancel", {2}},
+      {"plugin:http|fetch_send", {std::nullopt, 3}},     {"plugin:http|fetch_read_body", {std::nullopt, 4}},
+      {"plugin:http|fetch_cancel_body", {5}},            {"plugin:notification|notify", {std::nullopt, std::nullopt}},
+      {"plugin:notification|request_permission", {std::nullopt, std::nullopt}},
+      {"plugin:shell|open", {std::nullopt, std::nullopt}}, {"plugin:sql|execute", {std::nullopt}},
+      {"plugin:fs|scope-app-index", {std::nullopt}},     {"plugin:app|shell_version", {std::nullopt}}};
+  for (const char* three : {"copy_file", "create", "fstat", "ftruncate", "lstat", "open", "read", "remove",
+                            "rename", "seek", "stat", "truncate", "unwatch", "watch", "write", "write_file",
+                            "write_text_file"})
+    cases.push_back({three, std::vector<std::optional<std::uint64_t>>(3)});
+  for (const char* four : {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
+                           "read_text_file_lines_next"})
+    cases.push_back({four, std::vector<std::optional<std::uint64_t>>(4)});
+  for (const auto& c : cases) {
+    std::string name = c.command;
+    if (name.find(':') == std::string::npos) name = "plugin:fs|" + name;
+    auto it = tables().allowed.find(name);
+    ASSERT_NE(it, tables().allowed.end()) << name;
+    std::vector<std::optional<std::uint64_t>> ids;
+    for (const auto& g : it->second) ids.push_back(g.scope_id);
+    EXPECT_EQ(ids, c.scope_ids) << name;
+  }
+}
+
+TEST(AccessTables, WhatIsNotGranted) {
+  for (const char* name : {"plugin:opener|open_path", "plugin:shell|kill", "plugin:shell|stdin_write",
+                           "plugin:window|set_title", "plugin:window|close", "plugin:webview|create_webview",
+                           "plugin:store|unknown", "sql|execute"})
+    EXPECT_EQ(tables().allowed.count(name), 0u) << name;
+}
+
+TEST(AccessTables, HttpScopesNameTheServiceHostAndLoopback) {
+  auto origin = sorv::bridge::parse_url(SORV_SERVICE_ORIGIN);
+  ASSERT_TRUE(origin);
+  for (const auto& [id, scope] : tables().command_scopes) {
+    ASSERT_EQ(scope.allow.size(), 2u) << id;
+    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "https://" + origin->host + "/*"}}));
+    EXPECT_EQ(scope.allow[1], nlohmann::json({{"url", "http://localhost:*"}}));
+    EXPECT_TRUE(scope.deny.empty());
+  }
+}
+
+TEST(AccessTables, GlobalScopesInOrder) {
+  std::vector<std::string> fs;
+  for (const auto& e : tables().global_scopes.at("fs").allow) fs.push_back(e.at("path"));
+  std::vector<std::string> ten = {"$APPCONFIG",     "$APPCONFIG/*", "$APPDATA",  "$APPDATA/*", "$APPLOCALDATA",
+                                  "$APPLOCALDATA/*", "$APPCACHE",   "$APPCACHE/*", "$APPLOG",  "$APPLOG/*"};
+  std::vector<std::string> expected = ten;
+  expected.insert(expected.end(), ten.begin(), ten.end());
+  for (const char* e : {"$APPDATA", "$APPDATA/*", "$APPDATA", "$APPDATA/*", "$DOWNLOAD", "$DOWNLOAD/*",
+                        "$DOWNLOAD", "$DOWNLOAD/*"})
+    expected.push_back(e);
+  EXPECT_EQ(fs, expected);
+  std::vector<std::string> opener;
+  for (const auto& e : tables().global_scopes.at("opener").allow) opener.push_back(e.at("url"));
+  EXPECT_EQ(opener, (std::vector<std::string>{"mailto:*", "tel:*", "http://*", "https://*"}));
+  EXPECT_TRUE(tables().global_scopes.at("fs").deny.empty());
+  EXPECT_TRUE(tables().global_scopes.at("opener").deny.empty());
+}
+
+}  // namespace
+}  // namespace sorv::config
