@@ -1,0 +1,44 @@
+import { useCallback, useState, type DragEvent } from 'react';
+
+/**
+ * Drag-and-drop reordering of the navigation entries. Positions count over the
+ * whole stored list, so both groups share one set of positions.
+ */
+export function useNavDrag(reorder: (from: number, to: number) => void) {
+  const [source, setSource] = useState<number | null>(null);
+  const [hovered, setHovered] = useState<number | null>(null);
+
+  const start = useCallback((position: number) => (event: DragEvent<HTMLElement>) => {
+    event.stopPropagation();
+    event.dataTransfer.effectAllowed = 'move';
+    // WebKit starts no drag without some data on it.
+    event.dataTransfer.setData('text/plain', String(position));
+    setSource(position);
+  }, []);
+
+  const over = useCallback((position: number) => (event: DragEvent<HTMLElement>) => {
+    event.preventDefault();
+    event.stopPropagation();
+    event.dataTransfer.dropEffect = 'move';
+    setHovered(position);
+  }, []);
+
+  const drop = useCallback(
+    (position: number) => (event: DragEvent<HTMLElement>) => {
+      event.preventDefault();
+      if (source !== null && source !== position) reorder(source, position);
+      setSource(null);
+      setHovered(null);
+    },
+    [source, reorder],
+  );
+
+  const isDragOver = (position: number) => source !== null && hovered === position && source !== position;
+
+  return { start, over, drop, isDragOver };
+}
+
+/** Keeps the browser view from handling drops that land between the entries. */
+export function swallowDrag(event: DragEvent<HTMLElement>): void {
+  event.preventDefault();
+}
