@@ -1,0 +1,175 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { apiClient } from '../api/client';
+import type { Customer, Order, Product } from '../api/types';
+import { LocalDb } from '../db/localDb';
+import { navigateTo, useAppStore } from './appStore';
+
+const initial = useAppStore.getState();
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+const product = (id: string, is_active = true) => ({ id, name: id, is_active }) as Product;
+const customer = (id: string) => ({ id, name: id }) as Customer;
+const order = (id: string) => ({ id }) as Order;
+
+/** The service's three lists, answered at once unless a test holds them. */
+function serviceLists(products: Product[], customers: Customer[], orders: Order[]) {
+  return {
+    products: vi.spyOn(apiClient, 'getProducts').mockResolvedValue(products),
+    customers: vi.spyOn(apiClient, 'getCustomers').mockResolvedValue(customers),
+    orders: vi.spyOn(apiClient, 'getOrders').mockResolvedValue(orders),
+  };
+}
+
+/** A cache that records writes in order. */
+function cache(rows: { products?: Product[]; customers?: Customer[]; orders?: Order[] } = {}) {
+  const writes: string[] = [];
+  vi.spyOn(LocalDb, 'getProducts').mockResolvedValue(rows.products ?? []);
+  vi.spyOn(LocalDb, 'getCustomers').mockResolvedValue(rows.customers ?? []);
+  vi.spyOn(LocalDb, 'getOrders').mockResolvedValue(rows.orders ?? []);
+  vi.spyOn(LocalDb, 'upsertProduct').mockImplementation(async (p) => void writes.push(`product ${p.id}`));
+  vi.spyOn(LocalDb, 'upsertCustomer').mockImplementation(async (c) => void writes.push(`customer ${c.id}`));
+  vi.spyOn(LocalDb, 'upsertOrder').mockImplementation(async (o) => void writes.push(`order ${o.id}`));
+  vi.spyOn(LocalDb, 'setSyncMeta').mockImplementation(async (k, v) => void writes.push(`${k}=${v}`));
+  return writes;
+}
+
+beforeEach(() => {
+  useAppStore.setState(initial, true);
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('page switch', () => {
+  it('replaces the parameters whole at every change', () => {
+    navigateTo('order-detail', { id: 'o1' });
+    expect(useAppStore.getState()).toMatchObject({ currentPage: 'order-detail', navParams: { id: 'o1' } });
+    useAppStore.getState().navigateTo('orders');
+    expect(useAppStore.getState().navParams).toEqual({});
+  });
+});
+
+describe('syncFromServer', () => {
+  it('replaces the lists at once, inactive products included, and writes them back afterwards', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2024-05-01T08:00:00.000Z'));
+    serviceLists([product('p1'), product('p2', false)], [customer('c1')], [order('o1')]);
+    const writes = cache();
+    await useAppStore.getState().syncFromServer();
+    const state = useAppStore.getState();
+    expect(state.products.map((p) => p.id)).toEqual(['p1', 'p2']);
+    expect(state.syncStatus).toEqual({ is_syncing: false, last_synced_at: '2024-05-01T08:00:00.000Z' });
+    await vi.waitFor(() => expect(writes).toHaveLength(5));
+    expect(writes).toEqual(['product p1', 'product p2', 'customer c1', 'order o1', 'last_synced_at=2024-05-01T08:00:00.000Z']);
+  });
+
+  it('does not wait for the write-back', async () => {
+    serviceLists([product('p1')], [], []);
+    cache();
+    const held = deferred<void>();
+    vi.spyOn(LocalDb, 'upsertProduct').mockReturnValue(held.promise);
+    const meta = vi.spyOn(LocalDb, 'setSyncMeta').mockResolvedValue();
+    await useAppStore.getState().syncFromServer();
+    expect(useAppStore.getState().syncStatus.last_synced_at).toBeDefined();
+    expect(meta).not.toHaveBeenCalled();
+    held.resolve();
+    await vi.waitFor(() => expect(meta).toHaveBeenCalledOnce());
+  });
+
+  it('skips rows that fail to write and still stores the sync time', async () => {
+    serviceLists([product('bad'), product('good')], [], []);
+    const writes = cache();
+    vi.spyOn(LocalDb, 'upsertProduct').mockImplementation(async (p) => {
+      if (p.id === 'bad') throw 'error returned from database: (code: 19) NOT NULL constraint failed: products.name';
+      writes.push(`product ${p.id}`);
+    });
+    await useAppStore.getState().syncFromServer();
+    await vi.waitFor(() => expect(writes.at(-1)).toMatch(/^last_synced_at=/));
+    expect(writes[0]).toBe('product good');
+  });
+
+  it('keeps all three lists when one request fails, and shows and logs nothing', async () => {
+    useAppStore.setState({ products: [product('old')], syncStatus: { is_syncing: false, last_synced_at: 'T0' } });
+    serviceLists([product('new')], [], [order('o')]).customers.mockRejectedValue(new Error('请求失败 (500)'));
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await useAppStore.getState().syncFromServer();
+    const state = useAppStore.getState();
+    expect(state.products.map((p) => p.id)).toEqual(['old']);
+    expect(state.orders).toEqual([]);
+    expect(state.syncStatus).toEqual({ is_syncing: false, last_synced_at: 'T0' });
+    expect(error).not.toHaveBeenCalled();
+  });
+
+  it('lets interleaved pulls run: the first to finish ends syncing, the last to finish wins', async () => {
+    cache();
+    const first = deferred<Product[]>();
+    const second = deferred<Product[]>();
+    serviceLists([], [], []).products.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
+    const store = useAppStore.getState();
+    const pullA = store.syncFromServer();
+    const pullB = store.syncFromServer();
+    expect(useAppStore.getState().syncStatus.is_syncing).toBe(true);
+
+    second.resolve([product('from-B')]);
+    await pullB;
+    expect(useAppStore.getState().syncStatus.is_syncing).toBe(false);
+    first.resolve([product('from-A')]);
+    await pullA;
+    expect(useAppStore.getState().products.map((p) => p.id)).toEqual(['from-A']);
+  });
+});
+
+describe('loadFromLocal', () => {
+  it('fills the three lists from the cache', async () => {
+    cache({ products: [product('cp')], customers: [customer('cc')], orders: [order('co')] });
+    await useAppStore.getState().loadFromLocal();
+    const { products, customers, orders } = useAppStore.getState();
+    expect([products[0].id, customers[0].id, orders[0].id]).toEqual(['cp', 'cc', 'co']);
+  });
+
+  it('logs a failed read and keeps the lists it had', async () => {
+    useAppStore.setState({ orders: [order('kept')] });
+    cache();
+    vi.spyOn(LocalDb, 'getCustomers').mockRejectedValue('database sqlite:sorv.db not loaded');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await expect(useAppStore.getState().loadFromLocal()).resolves.toBeUndefined();
+    expect(useAppStore.getState().orders.map((o) => o.id)).toEqual(['kept']);
+    expect(error).toHaveBeenCalledWith('从本地加载失败:', 'database sqlite:sorv.db not loaded');
+  });
+
+  it('replaces a finished pull when it finishes later', async () => {
+    serviceLists([product('service')], [], []);
+    cache();
+    const slowRead = deferred<Product[]>();
+    vi.spyOn(LocalDb, 'getProducts').mockReturnValue(slowRead.promise);
+    const load = useAppStore.getState().loadFromLocal();
+    await useAppStore.getState().syncFromServer();
+    slowRead.resolve([product('cached')]);
+    await load;
+    expect(useAppStore.getState().products.map((p) => p.id)).toEqual(['cached']);
+  });
+});
+
+describe('refreshAll', () => {
+  it('shows loading until both actions have finished, then the service lists', async () => {
+    cache({ products: [product('cached')] });
+    const lists = deferred<Product[]>();
+    serviceLists([], [], []).products.mockReturnValue(lists.promise);
+    const run = useAppStore.getState().refreshAll();
+    expect(useAppStore.getState().loading).toBe(true);
+    await vi.waitFor(() => expect(useAppStore.getState().products.map((p) => p.id)).toEqual(['cached']));
+    expect(useAppStore.getState().loading).toBe(true);
+    lists.resolve([product('service')]);
+    await run;
+    expect(useAppStore.getState()).toMatchObject({ loading: false, products: [{ id: 'service' }] });
+  });
+});
