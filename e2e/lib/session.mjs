@@ -35,8 +35,9 @@ export const signInForm = (page) => ({
   name: page.getByPlaceholder('姓名 / 昵称 *'),
   shopName: page.getByPlaceholder('商铺名称（选填）'),
   phone: page.getByPlaceholder('手机号码（选填）'),
-  signInTab: page.getByRole('button', { name: '登录', exact: true }),
-  registerTab: page.getByRole('button', { name: '注册', exact: true }),
+  signInTab: page.getByRole('tab', { name: '登录', exact: true }),
+  registerTab: page.getByRole('tab', { name: '注册', exact: true }),
+  alert: page.getByRole('alert'),
   submitSignIn: page.getByRole('button', { name: '邮箱登录' }),
   submitRegister: page.getByRole('button', { name: '立即注册' }),
 });
@@ -62,7 +63,9 @@ export async function register(page, { email, password, name, shopName = '', pho
 // The navigation column: present exactly while someone is signed in.
 export const navColumn = (page) => ({
   heading: page.getByText('主要功能', { exact: true }),
-  entry: (label) => page.getByRole('button', { name: label }),
+  entry: (id) => page.locator(`[data-nav-id="${id}"]`),
+  entryIds: () => page.locator('[data-nav-id]').evaluateAll((nodes) => nodes.map((n) => n.dataset.navId)),
+  badge: page.locator('[data-nav-id="inventory"] [data-testid="nav-badge"]'),
   signOut: page.getByTitle('退出登录'),
   syncIdle: page.getByText('点击同步数据'),
   syncDone: page.getByText(/^上次同步 \d{2}:\d{2}$/),

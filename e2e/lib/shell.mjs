@@ -72,6 +72,17 @@ export async function startShell({ home } = {}) {
         throw error;
       }
     },
+    // A bridge call as the page makes it, for looking into the shell's state.
+    async invoke(command, args) {
+      const response = await fetch(`${proc.match[1]}ipc/${encodeURIComponent(command)}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': proc.match[3] },
+        body: JSON.stringify(args),
+      });
+      const answer = await response.json();
+      if (response.status !== 200) throw new Error(`${command}: ${JSON.stringify(answer)}`);
+      return answer;
+    },
     async stop() {
       await proc.stop();
       if (ownHome) await folders.remove();

@@ -1,0 +1,98 @@
+// The pull of the three lists, the cache it fills through the real SQL
+// service, and the low-stock badge of the navigation column.
+
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, test } from 'node:test';
+
+import { OWNER, navColumn, openClient, signIn } from '../lib/session.mjs';
+import { startStandin } from '../lib/standin.mjs';
+import { eventually } from '../lib/wait.mjs';
+
+const LISTS = ['/products', '/customers', '/orders'];
+let standin;
+before(async () => {
+  standin = await startStandin();
+});
+after(() => standin?.stop());
+beforeEach(() => standin.control.reset());
+
+async function serviceCall(method, path, { token, body } = {}) {
+  const response = await fetch(`${standin.origin}/api${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: body && JSON.stringify(body),
+  });
+  return response.json();
+}
+
+const ownerToken = async () => (await serviceCall('POST', '/auth/login', { body: OWNER })).accessToken;
+const isLow = (p) => (p.stock ?? 0) <= (p.stockAlert ?? 0);
+
+async function cachedCount(shell, table) {
+  const rows = await shell.invoke('plugin:sql|select', {
+    db: 'sqlite:sorv.db',
+    query: `SELECT count(*) AS n FROM ${table}`,
+    values: [],
+  });
+  return rows[0].n;
+}
+
+// The write-back runs after the lists are shown; it is done when every row is
+// stored and the time of the pull is noted.
+async function waitForWriteBack(shell, products) {
+  await eventually(async () => {
+    const meta = await shell.invoke('plugin:sql|select', {
+      db: 'sqlite:sorv.db',
+      query: 'SELECT value FROM sync_meta WHERE key=?',
+      values: ['last_synced_at'],
+    });
+    return meta.length === 1 && (await cachedCount(shell, 'products')) === products.length;
+  }, { timeoutMs: 20000, what: 'the cache write-back' });
+}
+
+test('the lists are pulled, cached, and shown from the cache after a reload while the pull is held', async (t) => {
+  const client = await openClient();
+  t.after(() => client.close());
+  const { page, shell } = client;
+  const token = await ownerToken();
+  const { products } = await serviceCall('GET', '/products', { token });
+  assert.ok(products.some((p) => !p.isActive && isLow(p)), 'the sample has an inactive low product');
+  assert.ok(products.some((p) => p.stockAlert == null && !isLow(p)), 'and one without a threshold');
+
+  await signIn(page);
+  const nav = navColumn(page);
+  await nav.syncDone.waitFor({ timeout: 15000 });
+  await nav.badge.getByText(String(products.filter(isLow).length), { exact: true }).waitFor();
+  await waitForWriteBack(shell, products);
+  assert.equal(await cachedCount(shell, 'customers'), (await serviceCall('GET', '/customers', { token })).customers.length);
+  assert.equal(await cachedCount(shell, 'orders'), (await serviceCall('GET', '/orders', { token })).orders.length);
+
+  // A product the cache cannot know yet tells the cached list from the pulled one.
+  await serviceCall('POST', '/products', { token, body: { name: '新到货磷肥', price: 88, unit: '袋', stock: 0 } });
+  await standin.control.hold(LISTS);
+  await page.reload();
+  await standin.control.waitHeld(LISTS);
+  await page.getByText('同步中...').waitFor();
+  const cachedLow = products.filter((p) => p.isActive && isLow(p)).length;
+  await nav.badge.getByText(String(cachedLow), { exact: true }).waitFor();
+  await nav.entry('products').click();
+  await page.getByText('草甘膦除草剂').first().waitFor();
+  assert.equal(await page.getByText('新到货磷肥').count(), 0, 'the new product only comes with the pull');
+
+  await standin.control.release();
+  await page.getByText('新到货磷肥').first().waitFor({ timeout: 15000 });
+  await nav.badge.getByText(String(products.filter(isLow).length + 1), { exact: true }).waitFor();
+  await nav.syncDone.waitFor();
+});
+
+test('the low-stock badge caps at "99+" in the wide layout', async (t) => {
+  const seeded = await standin.control.seed({ products: 1000, customers: 10, orders: 10 });
+  assert.equal(seeded.products, 1000);
+  const token = await ownerToken();
+  const { products } = await serviceCall('GET', '/products', { token });
+  assert.ok(products.filter(isLow).length > 99);
+  const client = await openClient();
+  t.after(() => client.close());
+  await signIn(client.page);
+  await navColumn(client.page).badge.getByText('99+', { exact: true }).waitFor({ timeout: 15000 });
+});
