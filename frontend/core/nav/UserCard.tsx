@@ -35,7 +35,7 @@ export function UserCard({ user, iconOnly, isDark, onOpenProfile, onLogout }: Us
   );
   if (iconOnly) return <div className="flex justify-center">{avatar}</div>;
   return (
-    <div className={clsx('flex items-center gap-3 rounded-2xl p-2', isDark ? 'bg-white/5' : 'bg-slate-50')}>
+    <div className={clsx('flex items-center gap-2 rounded-2xl p-1.5', isDark ? 'bg-white/5' : 'bg-slate-50')}>
       {avatar}
       <div className="min-w-0 flex-1">
         <p className={clsx('truncate text-sm font-bold', isDark ? 'text-white' : 'text-slate-800')}>{name}</p>
@@ -49,7 +49,7 @@ export function UserCard({ user, iconOnly, isDark, onOpenProfile, onLogout }: Us
         title="退出登录"
         aria-label="退出登录"
         className={clsx(
-          'shrink-0 rounded-xl p-2 transition-colors',
+          'shrink-0 rounded-xl p-1.5 transition-colors',
           isDark ? 'text-white/60 hover:bg-white/10 hover:text-white' : 'text-slate-400 hover:bg-red-50 hover:text-red-500',
         )}
       >
