@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ struct WindowHost {
   std::function<void(Window&, WindowEvent&)> on_event;
   // Folder for the browser view's own data (local storage, caches).
   std::string data_directory;
+  // Title-bar and task-bar icon; the picture compiled into the program when absent.
+  std::optional<config::RgbaImage> icon;
 };
 
 class Platform {

@@ -1,0 +1,197 @@
+#include "platform/gtk/app_scheme.h"
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/gtk/browser_window.h"
+#include "platform/gtk/gobject_ref.h"
+#include "platform/ipc_request.h"
+
+namespace sorv::platform::gtk {
+namespace {
+
+constexpr gsize kBodyChunk = 256 * 1024;
+
+const char* reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 405: return "Method Not Allowed";
+    default: return "Error";
+  }
+}
+
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, bridge::Bytes body) {
+  auto* owned = new bridge::Bytes(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<bridge::Bytes*>(p); }, owned);
+  auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  auto response = GRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason_phrase(status));
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers over
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish_answer(WebKitURISchemeRequest* request, IpcHttpAnswer answer) {
+  finish(request, answer.status, answer.content_type, std::move(answer.body));
+}
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// ---- embedded files: unpacked off the GTK thread, answered on it ----------
+
+struct AssetJob {
+  std::shared_ptr<const WindowHost> host;
+  std::string path;
+  std::optional<config::ServedAsset> asset;
+};
+
+void serve_asset(WebKitURISchemeRequest* request, std::shared_ptr<const WindowHost> host, std::string path) {
+  auto* job = new AssetJob{std::move(host), std::move(path), std::nullopt};
+  GTask* task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult* result, gpointer data) {
+    auto pending = GRef<WebKitURISchemeRequest>::adopt(static_cast<WebKitURISchemeRequest*>(data));
+    auto* done = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
+    if (!done->asset) return finish_not_found(pending.get());
+    finish(pending.get(), 200, done->asset->content_type, std::move(done->asset->body));
+  }, g_object_ref(request));
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    auto* work = static_cast<AssetJob*>(data);
+    if (work->host->serve_asset) work->asset = work->host->serve_asset(work->path);
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
+// ---- bridge calls ------------------------------------------------------------
+
+// One call between the page and the bridge. The bridge's responder may run on
+// any thread and may be copied; the scheme request is only touched, and only
+// released, on the GTK thread. A call that is dropped without an answer is
+// still settled, so the page never waits forever.
+class PendingCall {
+ public:
+  explicit PendingCall(WebKitURISchemeRequest* request) : request_(request) { g_object_ref(request_); }
+  ~PendingCall() {
+    if (request_ == nullptr) return;
+    post_answer(request_, error_answer(400, "the call ended without an answer"));
+  }
+  void answer(IpcHttpAnswer answer) {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    if (request != nullptr) post_answer(request, std::move(answer));
+  }
+
+ private:
+  struct Delivery {
+    WebKitURISchemeRequest* request;
+    IpcHttpAnswer answer;
+  };
+  // Takes over the request's reference.
+  static void post_answer(WebKitURISchemeRequest* request, IpcHttpAnswer answer) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+      std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+      finish_answer(delivery->request, std::move(delivery->answer));
+      g_object_unref(delivery->request);
+      return G_SOURCE_REMOVE;
+    }, new Delivery{request, std::move(answer)}, nullptr);
+  }
+
+  WebKitURISchemeRequest* request_;
+};
+
+struct IpcJob {
+  GRef<WebKitURISchemeRequest> request;
+  std::shared_ptr<const WindowHost> host;
+  IpcHttpRequest http;
+  GRef<GInputStream> body;
+};
+
+void dispatch(std::unique_ptr<IpcJob> job) {
+  auto translated = to_invoke_request(job->http);
+  if (auto* failure = std::get_if<IpcRequestError>(&translated))
+    return finish_answer(job->request.get(), error_answer(failure->status, failure->message));
+  if (!job->host->invoke) return finish_answer(job->request.get(), error_answer(400, "the bridge is not ready"));
+  auto call = std::make_shared<PendingCall>(job->request.get());
+  job->host->invoke(std::get<bridge::InvokeRequest>(std::move(translated)),
+                    [call](bridge::InvokeResponse response) { call->answer(to_http_answer(response)); });
+}
+
+void read_body_chunk(std::unique_ptr<IpcJob> job);
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<IpcJob> job(static_cast<IpcJob*>(data));
+  GError* error = nullptr;
+  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  if (chunk == nullptr) {
+    g_clear_error(&error);
+    return finish_answer(job->request.get(), error_answer(400, "failed to read the call's body"));
+  }
+  gsize size = 0;
+  auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+  if (size > 0) job->http.body.insert(job->http.body.end(), bytes, bytes + size);
+  g_bytes_unref(chunk);
+  if (size == 0) return dispatch(std::move(job));
+  read_body_chunk(std::move(job));
+}
+
+void read_body_chunk(std::unique_ptr<IpcJob> job) {
+  GInputStream* stream = job->body.get();
+  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk, job.release());
+}
+
+void collect_header(const char* name, const char* value, gpointer data) {
+  static_cast<IpcHttpRequest*>(data)->headers.emplace_back(name, value);
+}
+
+void start_call(WebKitURISchemeRequest* request, const BrowserWindow& window, std::string path) {
+  auto job = std::make_unique<IpcJob>();
+  job->request = GRef<WebKitURISchemeRequest>::share(request);
+  job->host = window.host();
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  job->http.method = method != nullptr ? method : "GET";
+  job->http.path = std::move(path);
+  job->http.page_url = window.page_url();
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+    soup_message_headers_foreach(headers, collect_header, &job->http);
+  job->body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!job->body) return dispatch(std::move(job));
+  read_body_chunk(std::move(job));
+}
+
+void handle_request(WebKitURISchemeRequest* request, gpointer) {
+  const BrowserWindow* window = BrowserWindow::from_view(webkit_uri_scheme_request_get_web_view(request));
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  const char* host = uri != nullptr ? g_uri_get_host(uri) : nullptr;
+  if (window == nullptr || host == nullptr || std::string_view(host) != kAppHost) {
+    if (uri != nullptr) g_uri_unref(uri);
+    return finish_not_found(request);
+  }
+  std::string path = g_uri_get_path(uri);
+  g_uri_unref(uri);
+  if (is_ipc_path(path)) return start_call(request, *window, std::move(path));
+  serve_asset(request, window->host(), std::move(path));
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context) {
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), handle_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace sorv::platform::gtk

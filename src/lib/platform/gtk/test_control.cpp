@@ -1,0 +1,207 @@
+#include "platform/gtk/test_control.h"
+
+#include <glib-unix.h>
+#include <jsc/jsc.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/gtk_platform.h"
+
+namespace sorv::platform::gtk {
+namespace {
+
+using nlohmann::json;
+
+std::string done() { return R"({"ok":true})"; }
+std::string failed(const std::string& message) { return json{{"ok", false}, {"error", message}}.dump(); }
+
+std::optional<MouseButton> parse_button(const std::string& word) {
+  if (word == "left") return MouseButton::Left;
+  if (word == "right") return MouseButton::Right;
+  if (word == "middle") return MouseButton::Middle;
+  return std::nullopt;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+json window_state(BrowserWindow& window) {
+  Position p = window.outer_position();
+  Size s = window.inner_size();
+  GtkWindow* gtk = window.gtk_window();
+  return json{{"ok", true},
+              {"label", window.label()},
+              {"visible", window.is_visible()},
+              {"minimized", window.is_minimized()},
+              {"maximized", window.is_maximized()},
+              {"fullscreen", window.is_fullscreen()},
+              {"decorated", window.is_decorated()},
+              {"focused", gtk != nullptr && gtk_window_is_active(gtk)},
+              {"x", p.x},
+              {"y", p.y},
+              {"width", s.width},
+              {"height", s.height},
+              {"title", gtk != nullptr ? gtk_window_get_title(gtk) : ""},
+              {"url", window.page_url()},
+              {"zoom", window.web_view() != nullptr ? webkit_web_view_get_zoom_level(window.web_view()) : 0.0}};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<TestControl>> TestControl::start(GtkPlatform& platform, const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof(address.sun_path)) return make_error("control socket path too long: " + path);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return make_error(std::string("control socket: ") + std::strerror(errno));
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ::unlink(path.c_str());
+  // The socket is created owner-only before it listens, so no other user
+  // can connect in between.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
+      ::listen(fd, 8) != 0) {
+    std::string reason = std::strerror(errno);
+    ::close(fd);
+    return make_error("control socket " + path + ": " + reason);
+  }
+  return std::unique_ptr<TestControl>(new TestControl(platform, path, fd));
+}
+
+TestControl::TestControl(GtkPlatform& platform, std::string path, int fd)
+    : platform_(platform), path_(std::move(path)), listen_fd_(fd), self_(std::make_shared<TestControl*>(this)) {
+  listen_source_ = g_unix_fd_add(listen_fd_, G_IO_IN, [](gint, GIOCondition, gpointer self) -> gboolean {
+    static_cast<TestControl*>(self)->accept_client();
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
+TestControl::~TestControl() {
+  *self_ = nullptr;
+  while (!clients_.empty()) drop_client(clients_.begin()->first);
+  g_source_remove(listen_source_);
+  ::close(listen_fd_);
+  ::unlink(path_.c_str());
+}
+
+void TestControl::accept_client() {
+  int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return;
+  int id = next_id_++;
+  struct Key {
+    TestControl* control;
+    int id;
+  };
+  unsigned source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+      [](gint, GIOCondition, gpointer data) -> gboolean {
+        auto* key = static_cast<Key*>(data);
+        key->control->read_client(key->id);
+        return G_SOURCE_CONTINUE;
+      }, new Key{this, id}, [](gpointer data) { delete static_cast<Key*>(data); });
+  clients_[id] = Client{fd, source, {}};
+}
+
+void TestControl::read_client(int id) {
+  auto it = clients_.find(id);
+  if (it == clients_.end()) return;
+  char buffer[4096];
+  ssize_t n = ::read(it->second.fd, buffer, sizeof(buffer));
+  if (n <= 0) return drop_client(id);
+  it->second.pending.append(buffer, static_cast<std::size_t>(n));
+  std::vector<std::string> lines;
+  for (std::size_t end; (end = it->second.pending.find('\n')) != std::string::npos;) {
+    lines.push_back(it->second.pending.substr(0, end));
+    it->second.pending.erase(0, end + 1);
+  }
+  for (const auto& line : lines) handle(id, line);
+}
+
+void TestControl::drop_client(int id) {
+  auto it = clients_.find(id);
+  if (it == clients_.end()) return;
+  g_source_remove(it->second.source);  // before close, so the number cannot be watched again by mistake
+  ::close(it->second.fd);
+  clients_.erase(it);
+}
+
+void TestControl::answer(int id, const std::string& text) {
+  auto it = clients_.find(id);
+  if (it == clients_.end()) return;
+  std::string line = text + "\n";
+  for (std::size_t sent = 0; sent < line.size();) {
+    ssize_t n = ::send(it->second.fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return drop_client(id);
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+void TestControl::handle(int id, const std::string& line) {
+  if (line.rfind("eval-js ", 0) == 0) return eval_js(id, line.substr(8));
+  auto words = words_of(line);
+  words.resize(std::max<std::size_t>(words.size(), 4));
+  StatusIcon* tray = platform_.status_icon();
+  if (words[0] == "tray-icon" || words[0] == "tray-menu" || words[0] == "tray") {
+    if (tray == nullptr) return answer(id, failed("no notification-area icon"));
+    if (words[0] == "tray-menu") return answer(id, tray->activate_item(words[1]) ? done() : failed("no menu item " + words[1]));
+    if (words[0] == "tray" && words[1] == "state")
+      return answer(id, json{{"ok", true}, {"present", true}, {"embedded", tray->embedded()},
+                             {"tooltip", tray->tooltip()}, {"menu", tray->menu_ids()},
+                             {"menu_open", tray->menu_open()}}.dump());
+    auto button = parse_button(words[2]);
+    if (words[1] == "double-click" && button) return tray->button_pressed(*button, true), answer(id, done());
+    if (words[1] == "click" && button && words[3] == "down") return tray->button_pressed(*button, false), answer(id, done());
+    if (words[1] == "click" && button && words[3] == "up") return tray->button_released(*button), answer(id, done());
+    return answer(id, failed("unknown command: " + line));
+  }
+  if (words[0] == "window") {
+    BrowserWindow* window = platform_.browser_window(words[2].empty() ? "main" : words[2]);
+    if (window == nullptr) return answer(id, failed("no window"));
+    if (words[1] == "state") return answer(id, window_state(*window).dump());
+    if (words[1] == "minimize") return window->minimize(), answer(id, done());
+    if (words[1] == "close") return window->request_close(), answer(id, done());
+  }
+  answer(id, failed("unknown command: " + line));
+}
+
+void TestControl::eval_js(int id, const std::string& body) {
+  BrowserWindow* window = platform_.browser_window("main");
+  if (window == nullptr || window->web_view() == nullptr) return answer(id, failed("no window"));
+  struct Call {
+    std::weak_ptr<TestControl*> control;
+    int id;
+  };
+  webkit_web_view_call_async_javascript_function(
+      window->web_view(), body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        auto alive = call->control.lock();
+        std::string reply;
+        if (value == nullptr) {
+          reply = failed(error != nullptr ? error->message : "script failed");
+        } else {
+          char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+          json parsed = text != nullptr ? json::parse(text, nullptr, false) : json(nullptr);
+          reply = json{{"ok", true}, {"value", parsed.is_discarded() ? json(nullptr) : parsed}}.dump();
+          g_free(text);
+          g_object_unref(value);
+        }
+        g_clear_error(&error);
+        if (alive && *alive != nullptr) (*alive)->answer(call->id, reply);
+      },
+      new Call{self_, id});
+}
+
+}  // namespace sorv::platform::gtk
