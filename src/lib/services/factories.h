@@ -36,5 +36,8 @@ std::unique_ptr<Service> make_process_service();  // bridge name "shell"
 std::unique_ptr<Service> make_store_service();
 std::unique_ptr<Service> make_window_state_service(WindowStateSettings settings);
 std::unique_ptr<Service> make_single_instance_service(SecondInstanceCallback on_second_instance);
+// A module of the shell's core rather than a registered service: bridge name
+// "path" (folders by code, paths joined and normalised).
+std::unique_ptr<Service> make_path_service();
 
 }  // namespace sorv

@@ -1,8 +1,118 @@
-// Placeholder until the service is built: registers its bridge name only.
-#include "services/factories.h"
+// The opener service ("plugin:opener|..."): addresses and folders opened with
+// the desktop's handlers, each address checked against the opener scope.
+#include "services/opener/opener_service.h"
+
+#include <sys/stat.h>
+
+#include "bridge/scope.h"
+#include "services/path/path_text.h"
 
 namespace sorv {
 
-std::unique_ptr<Service> make_opener_service(OpenerSettings) { return std::make_unique<EmptyService>("opener"); }
+// Listens on window in the bubbling phase, so handlers on the page (the
+// process service's script on the body among them) run first and can cancel.
+const char* const kOpenerLinkScript = R"JS((function () {
+  var schemes = ['http:', 'https:', 'mailto:', 'tel:'];
+  function token() {
+    var meta = document.querySelector('meta[name="sorv-bridge-token"]');
+    return meta ? meta.getAttribute('content') : null;
+  }
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    var link = event.target instanceof Element ? event.target.closest('a') : null;
+    if (!link || !link.href) return;
+    if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    var url;
+    try { url = new URL(link.href); } catch (e) { return; }
+    if (schemes.indexOf(url.protocol) < 0) return;
+    event.preventDefault();
+    var headers = { 'Content-Type': 'application/json' };
+    var t = token();
+    if (t) headers['X-Bridge-Token'] = t;
+    fetch('/ipc/' + encodeURIComponent('plugin:opener|open_url'), {
+      method: 'POST', headers: headers, body: JSON.stringify({ url: link.href })
+    }).catch(function () {});
+  });
+})();)JS";
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> text_arg(const json& args, const char* key) {
+  if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
+  return args[key].get<std::string>();
+}
+
+Error missing(const CommandCall& call, const char* key) {
+  return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(call.command) +
+                    "`: expected a text");
+}
+
+class OpenerService final : public Service {
+ public:
+  OpenerService(OpenerSettings settings, Launcher launcher) : settings_(settings), launcher_(std::move(launcher)) {
+    add_command("open_url", [this](const CommandCall& c) { return open_url(c); });
+    add_command("open_path", [this](const CommandCall& c) { return open_path(c); });
+    add_command("reveal_item_in_dir", [this](const CommandCall& c) { return reveal_item_in_dir(c); });
+  }
+  std::string_view name() const override { return "opener"; }
+  std::vector<std::string> page_scripts() const override {
+    if (!settings_.open_links_externally) return {};
+    return {kOpenerLinkScript};
+  }
+
+ private:
+  Result<bridge::Payload> open_with(const std::optional<std::string>& with, const std::string& target) {
+    auto started = launcher_({with.value_or(kDesktopOpener), target});
+    if (!started) return started.error();
+    return bridge::Payload::null();
+  }
+
+  Result<bridge::Payload> open_url(const CommandCall& call) {
+    auto url = text_arg(call.args(), "url");
+    if (!url) return missing(call, "url");
+    auto with = text_arg(call.args(), "with");
+    if (auto allowed = bridge::check_opener_url(call.scope(), *url, with); !allowed) return allowed.error();
+    return open_with(with, *url);
+  }
+
+  Result<bridge::Payload> open_path(const CommandCall& call) {
+    auto path = text_arg(call.args(), "path");
+    if (!path) return missing(call, "path");
+    auto with = text_arg(call.args(), "with");
+    auto variables = bridge::app_path_variables(call.context.config.identifier);
+    if (auto allowed = bridge::check_opener_path(call.scope(), *path, variables, with); !allowed)
+      return allowed.error();
+    return open_with(with, *path);
+  }
+
+  // Shows the folder that holds the item; the desktop's opener cannot select
+  // the item itself.
+  Result<bridge::Payload> reveal_item_in_dir(const CommandCall& call) {
+    auto path = text_arg(call.args(), "path");
+    if (!path && call.args().contains("paths") && call.args()["paths"].is_array() && !call.args()["paths"].empty() &&
+        call.args()["paths"][0].is_string())
+      path = call.args()["paths"][0].get<std::string>();
+    if (!path) return missing(call, "path");
+    struct stat info {};
+    if (!path::is_absolute(*path) || ::stat(path->c_str(), &info) != 0)
+      return make_error("path does not exist: " + *path);
+    return open_with(std::nullopt, path::dirname(*path));
+  }
+
+  OpenerSettings settings_;
+  Launcher launcher_;
+};
+
+}  // namespace
+
+std::unique_ptr<Service> make_opener_service(OpenerSettings settings, Launcher launcher) {
+  return std::make_unique<OpenerService>(settings, std::move(launcher));
+}
+
+std::unique_ptr<Service> make_opener_service(OpenerSettings settings) {
+  return make_opener_service(settings, system_launcher());
+}
 
 }  // namespace sorv
