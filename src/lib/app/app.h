@@ -2,6 +2,7 @@
 // The application: the context, the platform, the registered services in
 // registration order, the hooks, and the bridge that routes calls to services.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -18,9 +19,18 @@ namespace sorv {
 
 using SetupHook = std::function<Result<void>(App&)>;
 using WindowListener = std::function<void(App&, platform::Window&, platform::WindowEvent&)>;
-// Handles a call that names no service; returns whether it handled it.
-using CommandHandlerHook = std::function<bool(const bridge::InvokeRequest&)>;
 using Responder = std::function<void(bridge::InvokeResponse)>;
+// Handles a call that names no service; returns whether it handled it (and
+// then answered it through the responder).
+using CommandHandlerHook = std::function<bool(const bridge::InvokeRequest&, const Responder&)>;
+
+// The bridge's own reserved command with which a page reads what a service
+// streams back over a channel; it needs no grant.
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__channel__|fetch";
+
+// Which windows the event loop's first turn creates: the configured ones, or
+// none (development mode serves the pages over HTTP instead).
+enum class WindowMode { Configured, None };
 
 class App {
  public:
@@ -52,17 +62,21 @@ class App {
   // Runs the event loop. On its first turn the configured windows are created
   // and the set-up hook runs; a failure there ends the process with 101.
   // Returns the exit code once exit work and clean-up are done.
-  int run();
+  int run(WindowMode mode = WindowMode::Configured);
   // Asks the event loop to end with `code`.
   Result<void> request_exit(int code) { return platform_->request_exit(code); }
-  // Exit work of every service, then the platform's clean-up.
+  // Exit work of every service, then the platform's clean-up; only the first
+  // call does anything.
   void exit_work_and_cleanup();
 
   // The window-host callbacks used when creating a window.
   platform::WindowHost window_host();
 
  private:
-  Result<void> create_windows_and_run_setup();
+  Result<void> create_windows_and_run_setup(WindowMode mode);
+  void run_command(const CommandSpec& spec, const bridge::InvokeRequest& request, std::string_view service,
+                   std::string_view command, const std::vector<config::CommandGrant>& grants,
+                   const Responder& respond) const;
 
   config::ShellContext context_;
   std::unique_ptr<platform::Platform> platform_;
@@ -70,8 +84,10 @@ class App {
   SetupHook setup_;
   std::vector<WindowListener> listeners_;
   CommandHandlerHook command_handler_;
+  std::atomic<bool> exit_work_done_{false};
+  // Declared last so it is destroyed first: workers still running a command
+  // may reach the services and the context.
   WorkerPool workers_;
-  bool exit_work_done_ = false;
 };
 
 class Builder {
