@@ -97,7 +97,10 @@ describe('request', () => {
 describe('sign-in operations', () => {
   it('trims the address and picks the access token', async () => {
     const sent = service({ 'POST /auth/login': json({ accessToken: 'A', token: 'T', refresh_token: 'R' }) });
-    await expect(client.login('  me@shop.cn ', 'secret')).resolves.toMatchObject({ token: 'A', refresh_token: 'R' });
+    await expect(client.login('  me@shop.cn ', 'secret')).resolves.toMatchObject({
+      token: 'A',
+      refresh_token: 'R',
+    });
     expect(sent[0].body).toEqual({ email: 'me@shop.cn', password: 'secret' });
   });
 
@@ -161,7 +164,11 @@ describe('shop lookup', () => {
       'GET /shops/my': json({ id: 's1', name: 'Farm' }),
       'GET /shops/s1/members': json({ members: [{ id: 'm', role: 'admin' }] }),
     });
-    const [info, id, staff] = await Promise.all([client.getShopInfo(), client.ensureShopId(), client.getStaff()]);
+    const [info, id, staff] = await Promise.all([
+      client.getShopInfo(),
+      client.ensureShopId(),
+      client.getStaff(),
+    ]);
     expect(info.name).toBe('Farm');
     expect(id).toBe('s1');
     expect(staff).toMatchObject([{ id: 'm', role: 'admin' }]);
@@ -170,7 +177,9 @@ describe('shop lookup', () => {
 
   it('is forgotten after a failure, so the next call asks again', async () => {
     let calls = 0;
-    service({ 'GET /shops/my': () => (++calls === 1 ? json({ error: 'down' }, 503) : json({ shopId: 's2' })) });
+    service({
+      'GET /shops/my': () => (++calls === 1 ? json({ error: 'down' }, 503) : json({ shopId: 's2' })),
+    });
     await expect(client.getMyShop()).rejects.toThrow('down');
     await expect(client.ensureShopId()).resolves.toBe('s2');
     expect(calls).toBe(2);
@@ -181,7 +190,11 @@ describe('shop lookup', () => {
     await client.getShopInfo();
     await client.updateShopInfo({ name: 'New', city: 'C' });
     await client.getShopInfo();
-    expect(sent.map((s) => `${s.method} ${s.path}`)).toEqual(['GET /shops/my', 'PUT /shops/s1', 'GET /shops/my']);
+    expect(sent.map((s) => `${s.method} ${s.path}`)).toEqual([
+      'GET /shops/my',
+      'PUT /shops/s1',
+      'GET /shops/my',
+    ]);
     expect(sent[1].body).toEqual({ name: 'New', city: 'C' });
     expect(client._shopId).toBe('s1');
   });
@@ -199,8 +212,24 @@ describe('product bodies', () => {
     const sent = service({ 'GET /shops/my': json({ id: 's9' }), 'POST /products': json({ id: 'new' }) });
     await client.createProduct({ name: '尿素', price: 80 });
     const body = sent[1].body as Record<string, unknown>;
-    expect(Object.keys(body)).toEqual(['id', 'name', 'price', 'unit', 'category', 'stock', 'shopId', 'updatedAt']);
-    expect(body).toMatchObject({ name: '尿素', price: 80, unit: 'kg', category: 'OTHER', stock: 0, shopId: 's9' });
+    expect(Object.keys(body)).toEqual([
+      'id',
+      'name',
+      'price',
+      'unit',
+      'category',
+      'stock',
+      'shopId',
+      'updatedAt',
+    ]);
+    expect(body).toMatchObject({
+      name: '尿素',
+      price: 80,
+      unit: 'kg',
+      category: 'OTHER',
+      stock: 0,
+      shopId: 's9',
+    });
     expect(body.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(typeof body.updatedAt).toBe('number');
   });

@@ -2,8 +2,19 @@
 // `apiClient`, is shared by every page; it holds nothing but the token and the
 // signed-in user's shop.
 import { asObject, firstNonEmpty, listOf } from './fields';
-import { normalizeCustomer, normalizeOrder, normalizeOrderItem, normalizeProduct, normalizeUser } from './normalize';
-import { normalizeShopInfo, normalizeStaffMember, normalizeStockRecord, normalizeTask } from './normalizeExtras';
+import {
+  normalizeCustomer,
+  normalizeOrder,
+  normalizeOrderItem,
+  normalizeProduct,
+  normalizeUser,
+} from './normalize';
+import {
+  normalizeShopInfo,
+  normalizeStaffMember,
+  normalizeStockRecord,
+  normalizeTask,
+} from './normalizeExtras';
 import { buildCreateProductBody, buildUpdateProductBody } from './productBody';
 import { requestJson, type JsonInit, type TokenHolder } from './request';
 import type {
@@ -93,7 +104,13 @@ export class ApiClient implements TokenHolder {
     businessName?: string,
     phone?: string,
   ): Promise<AuthAnswer> {
-    const body = { email: email.trim(), password, displayName, businessName: businessName || undefined, phone: phone || undefined };
+    const body = {
+      email: email.trim(),
+      password,
+      displayName,
+      businessName: businessName || undefined,
+      phone: phone || undefined,
+    };
     return withToken(await this.request('/auth/register', json('POST', body)));
   }
 
@@ -138,7 +155,9 @@ export class ApiClient implements TokenHolder {
   }
 
   async updateProduct(id: string, product: ProductInput): Promise<Product> {
-    return normalizeProduct(await this.request(`/products/${id}`, json('PUT', buildUpdateProductBody(id, product))));
+    return normalizeProduct(
+      await this.request(`/products/${id}`, json('PUT', buildUpdateProductBody(id, product))),
+    );
   }
 
   deleteProduct(id: string): Promise<unknown> {
@@ -242,7 +261,10 @@ export class ApiClient implements TokenHolder {
   }
 
   submitFeedback(content: string, images?: string[], category = 'suggestion'): Promise<unknown> {
-    return this.request('/feedback', json('POST', { category, content, images, platform: FEEDBACK_PLATFORM }));
+    return this.request(
+      '/feedback',
+      json('POST', { category, content, images, platform: FEEDBACK_PLATFORM }),
+    );
   }
 
   recognizeProductByImage<T = ServiceObject>(image: string): Promise<T> {

@@ -1,6 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { normalizeCustomer, normalizeOrder, normalizeOrderItem, normalizeProduct, normalizeUser } from './normalize';
-import { normalizeShopInfo, normalizeStaffMember, normalizeStockRecord, normalizeTask } from './normalizeExtras';
+import {
+  normalizeCustomer,
+  normalizeOrder,
+  normalizeOrderItem,
+  normalizeProduct,
+  normalizeUser,
+} from './normalize';
+import {
+  normalizeShopInfo,
+  normalizeStaffMember,
+  normalizeStockRecord,
+  normalizeTask,
+} from './normalizeExtras';
 
 const NOW = new Date('2024-05-01T08:00:00.000Z');
 
@@ -67,7 +78,9 @@ describe('normalizeOrder', () => {
   });
 
   it('takes the order date before the creation time', () => {
-    expect(normalizeOrder({ orderDate: '2024-01-02', createdAt: '2023-01-01' }).created_at).toBe('2024-01-02');
+    expect(normalizeOrder({ orderDate: '2024-01-02', createdAt: '2023-01-01' }).created_at).toBe(
+      '2024-01-02',
+    );
   });
 
   it('makes a non-numeric amount NaN instead of failing', () => {
@@ -168,14 +181,35 @@ describe('user and customer times', () => {
 
 describe('normalizeUser', () => {
   it('keeps only its fields and takes the first non-empty name', () => {
-    const user = normalizeUser({ id: 'u', displayName: '', display_name: '老王', email: 'a@b', token: 'x', shopId: 's' });
-    expect(user).toEqual({ id: 'u', email: 'a@b', phone: '', name: '老王', shop_id: 's', created_at: NOW.toISOString() });
+    const user = normalizeUser({
+      id: 'u',
+      displayName: '',
+      display_name: '老王',
+      email: 'a@b',
+      token: 'x',
+      shopId: 's',
+    });
+    expect(user).toEqual({
+      id: 'u',
+      email: 'a@b',
+      phone: '',
+      name: '老王',
+      shop_id: 's',
+      created_at: NOW.toISOString(),
+    });
   });
 });
 
 describe('normalizeCustomer', () => {
   it('drops empty optional fields and keeps tags only when they are a list', () => {
-    const c = normalizeCustomer({ id: 'c', name: '张三', phone: '', tags: 'vip', region: '本地', balance: 3 });
+    const c = normalizeCustomer({
+      id: 'c',
+      name: '张三',
+      phone: '',
+      tags: 'vip',
+      region: '本地',
+      balance: 3,
+    });
     expect(c.phone).toBeUndefined();
     expect('phone' in c).toBe(false);
     expect(c.tags).toEqual([]);
@@ -200,7 +234,12 @@ describe('read-only records', () => {
   });
 
   it('reads a stock record with an upper-cased operation', () => {
-    const r = normalizeStockRecord({ operationType: 'increment', quantity: '4', afterQuantity: 9, unitPrice: 0 });
+    const r = normalizeStockRecord({
+      operationType: 'increment',
+      quantity: '4',
+      afterQuantity: 9,
+      unitPrice: 0,
+    });
     expect(r).toMatchObject({
       operation_type: 'INCREMENT',
       quantity: 4,

@@ -107,4 +107,3 @@ export function normalizeCustomer(c: ServiceObject): Customer {
     updated_at: customerTime(c, 'updatedAt', 'updated_at'),
   });
 }
-

@@ -20,7 +20,14 @@ export interface ProductBody {
 }
 
 /** The create body drops these keys when they are null; the update body sends them. */
-const OPTIONAL_ON_CREATE = ['description', 'imageUrl', 'specification', 'productCode', 'costPrice', 'shopId'] as const;
+const OPTIONAL_ON_CREATE = [
+  'description',
+  'imageUrl',
+  'specification',
+  'productCode',
+  'costPrice',
+  'shopId',
+] as const;
 
 function randomUuid(): string {
   if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();

@@ -3,14 +3,7 @@
 // copy of the service's object (Product, Order, Customer).
 
 export type OrderStatus =
-  | 'pending'
-  | 'confirmed'
-  | 'processing'
-  | 'shipping'
-  | 'delivered'
-  | 'completed'
-  | 'cancelled'
-  | 'returned';
+  'pending' | 'confirmed' | 'processing' | 'shipping' | 'delivered' | 'completed' | 'cancelled' | 'returned';
 
 export const ORDER_STATUS_LABELS: Record<OrderStatus, string> = {
   pending: '待处理',
@@ -32,7 +25,14 @@ export const PAYMENT_STATUS_LABELS: Record<PaymentStatus, string> = {
 };
 
 export type ProductCategory = 'PESTICIDE' | 'FERTILIZER' | 'SEED' | 'TOOL' | 'FEED' | 'OTHER';
-export const PRODUCT_CATEGORIES: ProductCategory[] = ['PESTICIDE', 'FERTILIZER', 'SEED', 'TOOL', 'FEED', 'OTHER'];
+export const PRODUCT_CATEGORIES: ProductCategory[] = [
+  'PESTICIDE',
+  'FERTILIZER',
+  'SEED',
+  'TOOL',
+  'FEED',
+  'OTHER',
+];
 
 export type StockOperationType = 'INCREMENT' | 'DECREMENT' | 'ADJUSTMENT' | 'INVENTORY';
 export type StaffRole = 'owner' | 'admin' | 'staff' | 'delivery';

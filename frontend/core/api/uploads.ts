@@ -31,7 +31,11 @@ export function decodeBase64(base64: string): Uint8Array<ArrayBuffer> {
 }
 
 /** Uploads the picked file; gives the picture's key inside the bucket. */
-export async function uploadProductImage(holder: TokenHolder, productId: string, file: File): Promise<string> {
+export async function uploadProductImage(
+  holder: TokenHolder,
+  productId: string,
+  file: File,
+): Promise<string> {
   const form = new FormData();
   form.append('file', file);
   const data = await sendForm(holder, `/upload/product/${productId}`, form);
@@ -39,7 +43,11 @@ export async function uploadProductImage(holder: TokenHolder, productId: string,
 }
 
 /** Uploads Base64 picture data as a JPEG file named fileName. */
-export async function uploadImage(holder: TokenHolder, base64: string, fileName: string): Promise<UploadedImage> {
+export async function uploadImage(
+  holder: TokenHolder,
+  base64: string,
+  fileName: string,
+): Promise<UploadedImage> {
   const bytes = decodeBase64(base64); // undecodable text fails before anything is sent
   const form = new FormData();
   form.append('file', new Blob([bytes], { type: 'image/jpeg' }), fileName);

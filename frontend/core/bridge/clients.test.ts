@@ -26,7 +26,10 @@ describe('SQL client', () => {
   it('turns the execute answer into rowsAffected and lastInsertId', async () => {
     vi.mocked(invoke).mockResolvedValueOnce('sqlite:a.db').mockResolvedValueOnce([1, 42]);
     const db = await Database.load('sqlite:a.db');
-    await expect(db.execute('INSERT INTO t VALUES (?)', ['x'])).resolves.toEqual({ rowsAffected: 1, lastInsertId: 42 });
+    await expect(db.execute('INSERT INTO t VALUES (?)', ['x'])).resolves.toEqual({
+      rowsAffected: 1,
+      lastInsertId: 42,
+    });
     expect(invoked()[1][1]).toEqual({ db: 'sqlite:a.db', query: 'INSERT INTO t VALUES (?)', values: ['x'] });
   });
 

@@ -30,7 +30,10 @@ function fakeHttpService(opts: {
           status: opts.status ?? 200,
           statusText: 'Fine',
           url: 'http://localhost:9/final',
-          headers: [['content-type', 'text/plain'], ['x-extra', 'yes']],
+          headers: [
+            ['content-type', 'text/plain'],
+            ['x-extra', 'yes'],
+          ],
           rid: 2,
         };
       case 'plugin:http|fetch_read_body': {
@@ -64,7 +67,12 @@ describe('shell fetch', () => {
       maxRedirections: 0,
     });
     const config = calls[0][1].clientConfig as Record<string, unknown>;
-    expect(config).toMatchObject({ method: 'POST', url: 'http://localhost:9/up', data: [1, 2, 3], maxRedirections: 0 });
+    expect(config).toMatchObject({
+      method: 'POST',
+      url: 'http://localhost:9/up',
+      data: [1, 2, 3],
+      maxRedirections: 0,
+    });
     expect(config.headers).toContainEqual(['x-thing', 'a']);
   });
 
@@ -75,7 +83,12 @@ describe('shell fetch', () => {
   });
 
   it('streams a body of two chunks in three reads and builds a real Response', async () => {
-    const calls = fakeHttpService({ chunks: [[104, 101], [108, 108, 111]] });
+    const calls = fakeHttpService({
+      chunks: [
+        [104, 101],
+        [108, 108, 111],
+      ],
+    });
     const response = await shellFetch('http://localhost:9/x');
     expect(response).toBeInstanceOf(Response);
     expect(response.status).toBe(200);
@@ -83,7 +96,13 @@ describe('shell fetch', () => {
     expect(response.url).toBe('http://localhost:9/final');
     expect(response.headers.get('x-extra')).toBe('yes');
     expect(await response.text()).toBe('hello');
-    expect(names(calls)).toEqual(['fetch', 'fetch_send', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body']);
+    expect(names(calls)).toEqual([
+      'fetch',
+      'fetch_send',
+      'fetch_read_body',
+      'fetch_read_body',
+      'fetch_read_body',
+    ]);
     expect(calls[2][1]).toEqual({ rid: 2 });
   });
 
@@ -107,7 +126,9 @@ describe('shell fetch', () => {
     const calls = fakeHttpService({});
     const controller = new AbortController();
     controller.abort();
-    await expect(shellFetch('http://localhost:9/x', { signal: controller.signal })).rejects.toThrow('Request cancelled');
+    await expect(shellFetch('http://localhost:9/x', { signal: controller.signal })).rejects.toThrow(
+      'Request cancelled',
+    );
     expect(calls).toEqual([]);
   });
 

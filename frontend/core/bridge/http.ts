@@ -92,7 +92,10 @@ function buildResponse(answer: FetchSendAnswer, body: ReadableStream<Uint8Array>
   return response;
 }
 
-export async function fetch(input: URL | Request | string, init?: RequestInit & ClientOptions): Promise<Response> {
+export async function fetch(
+  input: URL | Request | string,
+  init?: RequestInit & ClientOptions,
+): Promise<Response> {
   const { maxRedirections, connectTimeout, proxy, danger, ...requestInit } = init ?? {};
   const signal = requestInit.signal ?? (input instanceof Request ? input.signal : null);
   if (signal?.aborted) throw cancelled();

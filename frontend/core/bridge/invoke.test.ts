@@ -28,7 +28,11 @@ afterEach(() => {
 
 describe('serializeArgs', () => {
   it.each([
-    ['drops undefined keys at any depth', { a: 1, b: undefined, c: { d: undefined, e: 'x' } }, '{"a":1,"c":{"e":"x"}}'],
+    [
+      'drops undefined keys at any depth',
+      { a: 1, b: undefined, c: { d: undefined, e: 'x' } },
+      '{"a":1,"c":{"e":"x"}}',
+    ],
     ['keeps null', { a: null }, '{"a":null}'],
     ['sends byte arrays as arrays of numbers', { data: new Uint8Array([0, 7, 255]) }, '{"data":[0,7,255]}'],
     ['sends an ArrayBuffer as numbers', { data: new Uint8Array([1, 2]).buffer }, '{"data":[1,2]}'],
@@ -45,7 +49,9 @@ describe('invoke', () => {
 
   it('posts JSON to /ipc/ and the encoded command name on the page origin', async () => {
     const calls = answerWith(json([1, 5]));
-    await expect(invoke('plugin:sql|execute', { db: 'sqlite:sorv.db', skip: undefined })).resolves.toEqual([1, 5]);
+    await expect(invoke('plugin:sql|execute', { db: 'sqlite:sorv.db', skip: undefined })).resolves.toEqual([
+      1, 5,
+    ]);
     expect(calls[0].url).toBe('/ipc/plugin%3Asql%7Cexecute');
     expect(calls[0].headers['Content-Type']).toBe('application/json');
     expect(calls[0].body).toBe('{"db":"sqlite:sorv.db"}');
@@ -54,7 +60,9 @@ describe('invoke', () => {
   it('sends the bridge token from the page and the call options as headers', async () => {
     document.head.innerHTML = '<meta name="sorv-bridge-token" content="tok123">';
     const calls = answerWith(json(null));
-    await invoke('plugin:fs|write_file', new Uint8Array([9, 8]), { headers: { path: 'a%20b', options: '{}' } });
+    await invoke('plugin:fs|write_file', new Uint8Array([9, 8]), {
+      headers: { path: 'a%20b', options: '{}' },
+    });
     expect(calls[0].headers).toMatchObject({
       'X-Bridge-Token': 'tok123',
       'Content-Type': 'application/octet-stream',
@@ -71,7 +79,11 @@ describe('invoke', () => {
   });
 
   it('gives raw bytes for an octet-stream answer', async () => {
-    answerWith(new Response(new Uint8Array([104, 105, 0]), { headers: { 'Content-Type': 'application/octet-stream' } }));
+    answerWith(
+      new Response(new Uint8Array([104, 105, 0]), {
+        headers: { 'Content-Type': 'application/octet-stream' },
+      }),
+    );
     const bytes = await invoke<Uint8Array>('plugin:http|fetch_read_body', { rid: 3 });
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect(Array.from(bytes)).toEqual([104, 105, 0]);

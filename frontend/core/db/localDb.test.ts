@@ -15,7 +15,11 @@ function sqlService(answer: Handler = () => []) {
     calls.push({ cmd, query: a.query, values: a.values });
     if (cmd === 'plugin:sql|load') return answer(cmd, a) ?? 'sqlite:sorv.db';
     const result = answer(cmd, a);
-    return result instanceof Error ? Promise.reject(result.message) : cmd === 'plugin:sql|execute' ? (result ?? [1, 0]) : result;
+    return result instanceof Error
+      ? Promise.reject(result.message)
+      : cmd === 'plugin:sql|execute'
+        ? (result ?? [1, 0])
+        : result;
   });
   return calls;
 }
@@ -81,14 +85,39 @@ describe('LocalDb', () => {
   it('stores what a product lacks as NULL and its flags as 1 or 0', async () => {
     const calls = sqlService();
     const { LocalDb } = await freshModules();
-    await LocalDb.upsertProduct({ id: 'p', name: 'Urea', is_active: false, weight: 3, shopId: 's' } as unknown as Product);
+    await LocalDb.upsertProduct({
+      id: 'p',
+      name: 'Urea',
+      is_active: false,
+      weight: 3,
+      shopId: 's',
+    } as unknown as Product);
     const insert = calls.at(-1)!;
     expect(insert.query).toBe(
       'INSERT OR REPLACE INTO products (id,shop_id,name,spec,unit,cost_price,sell_price,stock,stock_alert,category,' +
         'brand,barcode,image_url,description,is_active,created_at,updated_at,pending_sync) ' +
         'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
     );
-    expect(insert.values).toEqual(['p', null, 'Urea', null, null, null, null, null, null, null, null, null, null, null, 0, null, null, 0]);
+    expect(insert.values).toEqual([
+      'p',
+      null,
+      'Urea',
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      0,
+      null,
+      null,
+      0,
+    ]);
   });
 
   it.each([
@@ -104,15 +133,25 @@ describe('LocalDb', () => {
   });
 
   it('reads products with boolean flags', async () => {
-    sqlService((cmd) => (cmd === 'plugin:sql|select' ? [{ id: 'p', is_active: 1, pending_sync: 0, stock: null }] : []));
+    sqlService((cmd) =>
+      cmd === 'plugin:sql|select' ? [{ id: 'p', is_active: 1, pending_sync: 0, stock: null }] : [],
+    );
     const { LocalDb } = await freshModules();
-    await expect(LocalDb.getProducts()).resolves.toEqual([{ id: 'p', is_active: true, pending_sync: false, stock: null }]);
+    await expect(LocalDb.getProducts()).resolves.toEqual([
+      { id: 'p', is_active: true, pending_sync: false, stock: null },
+    ]);
   });
 
   it('writes an order without its details document or items', async () => {
     const calls = sqlService();
     const { LocalDb } = await freshModules();
-    await LocalDb.upsertOrder({ id: 'o', details: '{"a":1}', items: [], status: 'paid', pending_sync: true } as unknown as Order);
+    await LocalDb.upsertOrder({
+      id: 'o',
+      details: '{"a":1}',
+      items: [],
+      status: 'paid',
+      pending_sync: true,
+    } as unknown as Order);
     const insert = calls.at(-1)!;
     expect(insert.values).toHaveLength(15);
     expect(insert.values).not.toContain('{"a":1}');
@@ -133,7 +172,11 @@ describe('LocalDb', () => {
       return [];
     });
     const { LocalDb } = await freshModules();
-    await expect(LocalDb.getOrderWithItems('o')).resolves.toEqual({ id: 'o', pending_sync: 0, items: [{ id: 'i', quantity: 2 }] });
+    await expect(LocalDb.getOrderWithItems('o')).resolves.toEqual({
+      id: 'o',
+      pending_sync: 0,
+      items: [{ id: 'i', quantity: 2 }],
+    });
   });
 
   it('replaces an order items one insert at a time under the given order id', async () => {
@@ -142,8 +185,24 @@ describe('LocalDb', () => {
     await LocalDb.getSyncMeta('warm-up');
     const from = calls.length;
     await LocalDb.upsertOrderItems('o1', [
-      { id: 'a', order_id: 'other', product_id: 'p', product_name: 'n', quantity: 1, unit_price: 2, subtotal: 2 },
-      { id: 'b', order_id: 'o1', product_id: 'q', product_name: 'm', quantity: 3, unit_price: 1, subtotal: 3 },
+      {
+        id: 'a',
+        order_id: 'other',
+        product_id: 'p',
+        product_name: 'n',
+        quantity: 1,
+        unit_price: 2,
+        subtotal: 2,
+      },
+      {
+        id: 'b',
+        order_id: 'o1',
+        product_id: 'q',
+        product_name: 'm',
+        quantity: 3,
+        unit_price: 1,
+        subtotal: 3,
+      },
     ]);
     const sent = calls.slice(from);
     expect(sent.map((c) => c.query?.split(' (')[0])).toEqual([
@@ -156,7 +215,9 @@ describe('LocalDb', () => {
 
   it('stops replacing items at the first failed insert', async () => {
     const calls = sqlService((_cmd, a) =>
-      a.values?.[0] === 'dup' ? new Error('error returned from database: (code: 1555) UNIQUE constraint failed') : undefined,
+      a.values?.[0] === 'dup'
+        ? new Error('error returned from database: (code: 1555) UNIQUE constraint failed')
+        : undefined,
     );
     const { LocalDb } = await freshModules();
     const items = ['ok', 'dup', 'never'].map((id) => ({ id }) as never);

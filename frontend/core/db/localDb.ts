@@ -7,19 +7,69 @@ import { getDb } from './connection';
 import { bindFields, fromFlag } from './values';
 
 const PRODUCT_COLUMNS = [
-  'id', 'shop_id', 'name', 'spec', 'unit', 'cost_price', 'sell_price', 'stock', 'stock_alert', 'category',
-  'brand', 'barcode', 'image_url', 'description', 'is_active', 'created_at', 'updated_at', 'pending_sync',
+  'id',
+  'shop_id',
+  'name',
+  'spec',
+  'unit',
+  'cost_price',
+  'sell_price',
+  'stock',
+  'stock_alert',
+  'category',
+  'brand',
+  'barcode',
+  'image_url',
+  'description',
+  'is_active',
+  'created_at',
+  'updated_at',
+  'pending_sync',
 ] as const;
 const CUSTOMER_COLUMNS = [
-  'id', 'shop_id', 'name', 'phone', 'address', 'region', 'avatar_url', 'notes', 'balance', 'total_orders',
-  'total_amount', 'created_at', 'updated_at', 'pending_sync',
+  'id',
+  'shop_id',
+  'name',
+  'phone',
+  'address',
+  'region',
+  'avatar_url',
+  'notes',
+  'balance',
+  'total_orders',
+  'total_amount',
+  'created_at',
+  'updated_at',
+  'pending_sync',
 ] as const;
 const ORDER_COLUMNS = [
-  'id', 'shop_id', 'customer_id', 'customer_name', 'status', 'payment_status', 'total_amount', 'paid_amount',
-  'discount', 'notes', 'delivery_address', 'delivery_date', 'created_at', 'updated_at', 'pending_sync',
+  'id',
+  'shop_id',
+  'customer_id',
+  'customer_name',
+  'status',
+  'payment_status',
+  'total_amount',
+  'paid_amount',
+  'discount',
+  'notes',
+  'delivery_address',
+  'delivery_date',
+  'created_at',
+  'updated_at',
+  'pending_sync',
 ] as const;
 const ITEM_COLUMNS = [
-  'id', 'order_id', 'product_id', 'product_name', 'spec', 'unit', 'quantity', 'unit_price', 'cost_price', 'subtotal',
+  'id',
+  'order_id',
+  'product_id',
+  'product_name',
+  'spec',
+  'unit',
+  'quantity',
+  'unit_price',
+  'cost_price',
+  'subtotal',
 ] as const;
 
 const placeholders = (n: number) => `(${Array(n).fill('?').join(',')})`;
@@ -61,7 +111,9 @@ const bind = (record: object, columns: readonly string[], flags: readonly string
 export const LocalDb = {
   async getProducts(): Promise<Product[]> {
     const rows = await select(SQL.selectProducts);
-    return rows.map((r) => ({ ...r, is_active: fromFlag(r.is_active), pending_sync: fromFlag(r.pending_sync) }) as Product);
+    return rows.map(
+      (r) => ({ ...r, is_active: fromFlag(r.is_active), pending_sync: fromFlag(r.pending_sync) }) as Product,
+    );
   },
 
   upsertProduct(product: Product): Promise<void> {

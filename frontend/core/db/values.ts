@@ -14,6 +14,10 @@ export function fromFlag(value: unknown): boolean {
   return value !== null && value !== undefined && value !== 0 && value !== '0' && value !== false;
 }
 
-export function bindFields(record: Record<string, unknown>, columns: readonly string[], flags: readonly string[]) {
+export function bindFields(
+  record: Record<string, unknown>,
+  columns: readonly string[],
+  flags: readonly string[],
+) {
   return columns.map((column) => (flags.includes(column) ? flag(record[column]) : orNull(record[column])));
 }

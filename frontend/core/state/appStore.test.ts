@@ -69,7 +69,13 @@ describe('syncFromServer', () => {
     expect(state.products.map((p) => p.id)).toEqual(['p1', 'p2']);
     expect(state.syncStatus).toEqual({ is_syncing: false, last_synced_at: '2024-05-01T08:00:00.000Z' });
     await vi.waitFor(() => expect(writes).toHaveLength(5));
-    expect(writes).toEqual(['product p1', 'product p2', 'customer c1', 'order o1', 'last_synced_at=2024-05-01T08:00:00.000Z']);
+    expect(writes).toEqual([
+      'product p1',
+      'product p2',
+      'customer c1',
+      'order o1',
+      'last_synced_at=2024-05-01T08:00:00.000Z',
+    ]);
   });
 
   it('does not wait for the write-back', async () => {
@@ -89,7 +95,8 @@ describe('syncFromServer', () => {
     serviceLists([product('bad'), product('good')], [], []);
     const writes = cache();
     vi.spyOn(LocalDb, 'upsertProduct').mockImplementation(async (p) => {
-      if (p.id === 'bad') throw 'error returned from database: (code: 19) NOT NULL constraint failed: products.name';
+      if (p.id === 'bad')
+        throw 'error returned from database: (code: 19) NOT NULL constraint failed: products.name';
       writes.push(`product ${p.id}`);
     });
     await useAppStore.getState().syncFromServer();
@@ -98,7 +105,10 @@ describe('syncFromServer', () => {
   });
 
   it('keeps all three lists when one request fails, and shows and logs nothing', async () => {
-    useAppStore.setState({ products: [product('old')], syncStatus: { is_syncing: false, last_synced_at: 'T0' } });
+    useAppStore.setState({
+      products: [product('old')],
+      syncStatus: { is_syncing: false, last_synced_at: 'T0' },
+    });
     serviceLists([product('new')], [], [order('o')]).customers.mockRejectedValue(new Error('请求失败 (500)'));
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await useAppStore.getState().syncFromServer();
