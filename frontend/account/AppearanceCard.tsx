@@ -24,7 +24,7 @@ export function AppearanceCard() {
               className={clsx(
                 'flex items-center justify-center gap-2 rounded-2xl border py-3 text-sm font-bold transition-all',
                 mode === value
-                  ? 'border-teal-500 bg-teal-500 text-white shadow-teal-glow'
+                  ? 'border-teal-500 bg-teal-500 text-white shadow-[0_0_20px_var(--brand-glow)]'
                   : 'border-slate-200 bg-white/60 text-slate-600 hover:border-teal-300 dark:border-slate-700 dark:bg-slate-800/40 dark:text-slate-300',
               )}
             >

@@ -7,7 +7,7 @@ export function CustomerAvatar({ customer, large = false }: { customer: Customer
   return (
     <div
       className={clsx(
-        'flex shrink-0 items-center justify-center overflow-hidden bg-teal-gradient font-bold text-white shadow-teal-glow',
+        'flex shrink-0 items-center justify-center overflow-hidden bg-[image:var(--brand-gradient)] font-bold text-white shadow-[0_0_20px_var(--brand-glow)]',
         large ? 'h-16 w-16 rounded-3xl text-2xl' : 'h-11 w-11 rounded-2xl text-base',
       )}
     >

@@ -58,7 +58,7 @@ export function CustomerForm({ draft, onChange, onSubmit, onCancel, saving, subm
                 className={clsx(
                   'rounded-xl border px-4 py-2 text-sm font-semibold transition-all',
                   draft.region === region
-                    ? 'border-teal-500 bg-teal-500 text-white shadow-teal-glow'
+                    ? 'border-teal-500 bg-teal-500 text-white shadow-[0_0_20px_var(--brand-glow)]'
                     : 'border-slate-200 bg-white text-slate-600 hover:border-teal-300 dark:border-slate-700 dark:bg-slate-800/50 dark:text-slate-300',
                 )}
               >

@@ -17,6 +17,14 @@ export function CustomerListPage() {
   const [query, setQuery] = useState('');
   const [region, setRegion] = useState<string>(ALL);
 
+  // The regions the shop's customers actually carry, so every chip finds someone.
+  const regions = useMemo(() => {
+    const present = new Set(customers.map((c) => c.region).filter((r): r is string => !!r));
+    const standard = CUSTOMER_REGIONS.filter((r) => present.has(r));
+    const others = [...present].filter((r) => !standard.includes(r as never)).sort((a, b) => a.localeCompare(b, 'zh-CN'));
+    return [...standard, ...others];
+  }, [customers]);
+
   const shown = useMemo(() => {
     const q = query.trim().toLowerCase();
     return customers.filter(
@@ -49,7 +57,7 @@ export function CustomerListPage() {
           />
         </label>
         <div className="flex flex-wrap gap-1.5">
-          {[ALL, ...CUSTOMER_REGIONS].map((r) => (
+          {[ALL, ...regions].map((r) => (
             <button
               key={r}
               type="button"

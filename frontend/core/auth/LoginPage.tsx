@@ -76,7 +76,7 @@ export function LoginPage() {
                 className={clsx(
                   'rounded-xl py-2 text-sm font-bold transition-all',
                   mode === tab.mode
-                    ? 'bg-teal-500 text-white shadow-teal-glow'
+                    ? 'bg-teal-500 text-white shadow-[0_0_20px_var(--brand-glow)]'
                     : 'text-slate-500 hover:text-slate-800 dark:text-slate-400 dark:hover:text-white',
                 )}
               >
