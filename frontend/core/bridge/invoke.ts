@@ -91,5 +91,9 @@ export async function invoke<T = unknown>(
     return new Uint8Array(await response.arrayBuffer()) as T;
   }
   const text = await response.text();
-  return (text === '' ? null : JSON.parse(text)) as T;
+  try {
+    return (text === '' ? null : JSON.parse(text)) as T;
+  } catch {
+    throw `bridge call ${cmd} answered text that is not JSON`;
+  }
 }
