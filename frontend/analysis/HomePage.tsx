@@ -46,10 +46,14 @@ export function HomePage() {
     <div className="page-container">
       <PageHeader
         title={`${greeting(now.hour())}，${user?.name || '商户'}`}
-        subtitle={`DASHBOARD · ${now.format('YYYY年MM月DD日')} ${WEEKDAYS[now.day()]}`}
+        subtitle="DASHBOARD OVERVIEW"
         actions={
           <>
-            <span className="hidden text-xs font-medium text-slate-500 dark:text-slate-400 md:inline">{syncText}</span>
+            <span className="hidden text-right text-xs font-medium leading-relaxed text-slate-500 dark:text-slate-400 md:block">
+              {now.format('YYYY年MM月DD日')} {WEEKDAYS[now.day()]}
+              <br />
+              {syncText}
+            </span>
             <button
               type="button"
               className="btn-secondary px-4"
