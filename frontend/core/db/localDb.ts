@@ -6,75 +6,22 @@ import type { BindValue } from '../bridge/sql';
 import { getDb } from './connection';
 import { bindFields, fromFlag } from './values';
 
-const PRODUCT_COLUMNS = [
-  'id',
-  'shop_id',
-  'name',
-  'spec',
-  'unit',
-  'cost_price',
-  'sell_price',
-  'stock',
-  'stock_alert',
-  'category',
-  'brand',
-  'barcode',
-  'image_url',
-  'description',
-  'is_active',
-  'created_at',
-  'updated_at',
-  'pending_sync',
-] as const;
-const CUSTOMER_COLUMNS = [
-  'id',
-  'shop_id',
-  'name',
-  'phone',
-  'address',
-  'region',
-  'avatar_url',
-  'notes',
-  'balance',
-  'total_orders',
-  'total_amount',
-  'created_at',
-  'updated_at',
-  'pending_sync',
-] as const;
-const ORDER_COLUMNS = [
-  'id',
-  'shop_id',
-  'customer_id',
-  'customer_name',
-  'status',
-  'payment_status',
-  'total_amount',
-  'paid_amount',
-  'discount',
-  'notes',
-  'delivery_address',
-  'delivery_date',
-  'created_at',
-  'updated_at',
-  'pending_sync',
-] as const;
-const ITEM_COLUMNS = [
-  'id',
-  'order_id',
-  'product_id',
-  'product_name',
-  'spec',
-  'unit',
-  'quantity',
-  'unit_price',
-  'cost_price',
-  'subtotal',
-] as const;
+// Column lists exactly as the statements name them; values are bound in this order.
+const PRODUCT_COLUMNS =
+  'id,shop_id,name,spec,unit,cost_price,sell_price,stock,stock_alert,category,brand,barcode,image_url,' +
+  'description,is_active,created_at,updated_at,pending_sync';
+const CUSTOMER_COLUMNS =
+  'id,shop_id,name,phone,address,region,avatar_url,notes,balance,total_orders,total_amount,created_at,' +
+  'updated_at,pending_sync';
+const ORDER_COLUMNS =
+  'id,shop_id,customer_id,customer_name,status,payment_status,total_amount,paid_amount,discount,notes,' +
+  'delivery_address,delivery_date,created_at,updated_at,pending_sync';
+const ITEM_COLUMNS = 'id,order_id,product_id,product_name,spec,unit,quantity,unit_price,cost_price,subtotal';
 
+const columnsOf = (list: string) => list.split(',');
 const placeholders = (n: number) => `(${Array(n).fill('?').join(',')})`;
-const upsertSql = (table: string, columns: readonly string[]) =>
-  `INSERT OR REPLACE INTO ${table} (${columns.join(',')}) VALUES ${placeholders(columns.length)}`;
+const upsertSql = (table: string, columns: string) =>
+  `INSERT OR REPLACE INTO ${table} (${columns}) VALUES ${placeholders(columnsOf(columns).length)}`;
 
 const SQL = {
   selectProducts: 'SELECT * FROM products WHERE is_active=1 ORDER BY updated_at DESC',
@@ -88,7 +35,7 @@ const SQL = {
   selectOrderItems: 'SELECT * FROM order_items WHERE order_id=?',
   upsertOrder: upsertSql('orders', ORDER_COLUMNS),
   deleteOrderItems: 'DELETE FROM order_items WHERE order_id=?',
-  insertOrderItem: `INSERT INTO order_items (${ITEM_COLUMNS.join(',')}) VALUES ${placeholders(ITEM_COLUMNS.length)}`,
+  insertOrderItem: `INSERT INTO order_items (${ITEM_COLUMNS}) VALUES ${placeholders(columnsOf(ITEM_COLUMNS).length)}`,
   selectSyncMeta: 'SELECT value FROM sync_meta WHERE key=?',
   upsertSyncMeta: 'INSERT OR REPLACE INTO sync_meta (key,value) VALUES (?,?)',
 } as const;
@@ -105,8 +52,8 @@ async function execute(query: string, values: unknown[]): Promise<void> {
   await db.execute(query, values as BindValue[]);
 }
 
-const bind = (record: object, columns: readonly string[], flags: readonly string[]) =>
-  bindFields(record as Row, columns, flags);
+const bind = (record: object, columns: string, flags: readonly string[]) =>
+  bindFields(record as Row, columnsOf(columns), flags);
 
 export const LocalDb = {
   async getProducts(): Promise<Product[]> {
