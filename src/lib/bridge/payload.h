@@ -18,11 +18,23 @@ struct Payload {
   Kind kind = Kind::Json;
   nlohmann::json json;  // used when kind == Json
   Bytes raw;            // used when kind == Raw
+  // The same value as `json`, already written out, for answers whose object
+  // keys keep an order that `json` (which sorts keys) cannot hold: the rows of
+  // an SQL select keep their column order. Empty when `json` is all there is.
+  std::string json_text;
 
-  static Payload of_json(nlohmann::json value) { return Payload{Kind::Json, std::move(value), {}}; }
-  static Payload of_bytes(Bytes bytes) { return Payload{Kind::Raw, nullptr, std::move(bytes)}; }
+  static Payload of_json(nlohmann::json value) { return Payload{Kind::Json, std::move(value), {}, {}}; }
+  static Payload of_bytes(Bytes bytes) { return Payload{Kind::Raw, nullptr, std::move(bytes), {}}; }
+  static Payload of_json(nlohmann::json value, std::string text) {
+    return Payload{Kind::Json, std::move(value), {}, std::move(text)};
+  }
   static Payload null() { return of_json(nullptr); }
   bool is_raw() const { return kind == Kind::Raw; }
+  // The JSON answer as it goes over the wire (invalid UTF-8 replaced).
+  std::string json_dump() const {
+    if (!json_text.empty()) return json_text;
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
 };
 
 // Where a call comes from: the application's own pages, or some other address.

@@ -60,6 +60,7 @@ struct Answer {
   bool ok = false;
   nlohmann::json value;
   std::string error;
+  std::string wire;  // the answer as the bridge writes it out
 };
 
 class ServiceCaller {
@@ -68,14 +69,14 @@ class ServiceCaller {
 
   Answer call(Service& service, const std::string& command, nlohmann::json args) const {
     const CommandSpec* spec = service.find_command(command);
-    if (spec == nullptr) return Answer{false, nullptr, "no command " + command};
+    if (spec == nullptr) return Answer{false, nullptr, "no command " + command, ""};
     bridge::InvokeRequest request;
     request.command = "plugin:" + std::string(service.name()) + "|" + command;
     request.body = bridge::Payload::of_json(std::move(args));
     CommandCall call{request, service.name(), command, grants_, context_};
     auto result = spec->run(call);
-    if (!result) return Answer{false, nullptr, result.error().message};
-    return Answer{true, result.value().json, ""};
+    if (!result) return Answer{false, nullptr, result.error().message, ""};
+    return Answer{true, result.value().json, "", result.value().json_dump()};
   }
 
   const config::ShellContext& context() const { return context_; }

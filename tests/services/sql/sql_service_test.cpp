@@ -169,6 +169,15 @@ TEST_F(SqlService, RowsComeBackForEveryColumnOfTheCachedProductsTable) {
   EXPECT_EQ(rows.value, json::parse(R"([{"id":"p1","name":"复合肥","stock":12.5,"is_active":0,"created_at":"2024-01-01"}])"));
 }
 
+TEST_F(SqlService, RowsKeepTheirColumnOrderOnTheWire) {
+  must(load());
+  Answer rows = select("SELECT 1 AS zeta, 'x' AS alpha, NULL AS mid, 2.5 AS \"quo\"\"ted\" UNION ALL SELECT 2, 'y', X'01', 0");
+  ASSERT_TRUE(rows.ok) << rows.error;
+  EXPECT_EQ(rows.wire, R"([{"zeta":1,"alpha":"x","mid":null,"quo\"ted":2.5},{"zeta":2,"alpha":"y","mid":[1],"quo\"ted":0}])");
+  EXPECT_EQ(json::parse(rows.wire), rows.value);
+  EXPECT_EQ(select("SELECT 1 WHERE 0").wire, "[]");
+}
+
 TEST_F(SqlService, SeveralStatementsInOneTextRunInTurn) {
   must(load());
   Answer made = execute("CREATE TABLE a (x); INSERT INTO a VALUES (?); INSERT INTO a VALUES (?);", {1, 2});

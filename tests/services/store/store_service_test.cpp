@@ -126,8 +126,9 @@ TEST_F(StoreService, AChangeIsWrittenAfterAShortWait) {
   const auto before = steady_clock::now();
   ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "theme_mode"}, {"value", "light"}}).ok);
   // Only meaningful when this thread was not held up past the wait itself.
-  if (steady_clock::now() - before < milliseconds(50))
+  if (steady_clock::now() - before < milliseconds(50)) {
     EXPECT_FALSE(std::filesystem::exists(home.roaming() / "settings.json"));
+  }
   EXPECT_TRUE(eventually([&] { return on_disk("settings.json") == json({{"theme_mode", "light"}}); }));
 }
 
@@ -143,7 +144,9 @@ TEST_F(StoreService, EveryChangeRestartsTheWait) {
     last = now;
   }
   // Changes closer together than the wait leave nothing on disk until they stop.
-  if (steady) EXPECT_FALSE(std::filesystem::exists(home.roaming() / "settings.json"));
+  if (steady) {
+    EXPECT_FALSE(std::filesystem::exists(home.roaming() / "settings.json"));
+  }
   EXPECT_TRUE(eventually([&] { return on_disk("settings.json") == json({{"n", 7}}); }));
 }
 

@@ -86,7 +86,9 @@ TEST(RestorePlacement, UsesThePositionOnlyWhenACornerLiesOnAMonitor) {
     restore(window, record, kTwoMonitors, Aspects{});
     const bool moved = window.position.x == c.record.x && window.position.y == c.record.y;
     EXPECT_EQ(moved, c.moved) << c.name;
-    if (!c.moved) EXPECT_EQ(window.position.x, 320) << c.name;
+    if (!c.moved) {
+      EXPECT_EQ(window.position.x, 320) << c.name;
+    }
     EXPECT_EQ(window.size.width, 800u) << c.name;
     EXPECT_EQ(window.size.height, 600u) << c.name;
   }

@@ -111,23 +111,27 @@ Result<ExecuteOutcome> Connection::execute(const std::string& query, const nlohm
   return outcome;
 }
 
-Result<nlohmann::json> Connection::select(const std::string& query, const nlohmann::json& values) {
-  Result<nlohmann::json> rows = nlohmann::json::array();
+Result<SelectedRows> Connection::select(const std::string& query, const nlohmann::json& values) {
+  Result<SelectedRows> answer = SelectedRows{};
   run([&] {
-    nlohmann::json collected = nlohmann::json::array();
+    SelectedRows collected;
+    collected.text = "[";
     auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
       auto row = decode_row(stmt);
       if (!row) return row.error();
-      collected.push_back(std::move(row).value());
+      if (!collected.rows.empty()) collected.text += ',';
+      append_row_text(stmt, row.value(), collected.text);
+      collected.rows.push_back(std::move(row).value());
       return ok();
     });
+    collected.text += ']';
     if (!done) {
-      rows = done.error();
+      answer = done.error();
       return;
     }
-    rows = std::move(collected);
+    answer = std::move(collected);
   });
-  return rows;
+  return answer;
 }
 
 Result<void> Connection::run_statements(const std::string& query, const nlohmann::json& values,

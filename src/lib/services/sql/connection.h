@@ -26,6 +26,12 @@ struct ExecuteOutcome {
   std::int64_t last_insert_id = 0;
 };
 
+// The rows of a select, and the same rows written out with their keys in column order.
+struct SelectedRows {
+  nlohmann::json rows = nlohmann::json::array();
+  std::string text;
+};
+
 class Connection {
  public:
   // Opens (creating when missing) the database file with foreign keys on,
@@ -36,7 +42,7 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   Result<ExecuteOutcome> execute(const std::string& query, const nlohmann::json& values);
-  Result<nlohmann::json> select(const std::string& query, const nlohmann::json& values);
+  Result<SelectedRows> select(const std::string& query, const nlohmann::json& values);
 
  private:
   Connection();

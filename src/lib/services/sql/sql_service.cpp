@@ -80,9 +80,9 @@ class SqlService final : public Service {
   Result<Payload> select(const CommandCall& call) {
     return with_connection(call, [](sql::Connection& connection, const std::string& query,
                                     const json& values) -> Result<Payload> {
-      auto rows = connection.select(query, values);
-      if (!rows) return rows.error();
-      return Payload::of_json(std::move(rows).value());
+      auto selected = connection.select(query, values);
+      if (!selected) return selected.error();
+      return Payload::of_json(std::move(selected.value().rows), std::move(selected.value().text));
     });
   }
 

@@ -88,6 +88,20 @@ Result<nlohmann::json> decode_row(sqlite3_stmt* stmt) {
   return row;
 }
 
+void append_row_text(sqlite3_stmt* stmt, const nlohmann::json& row, std::string& out) {
+  out += '{';
+  const int columns = sqlite3_column_count(stmt);
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(stmt, c);
+    const std::string key = name ? name : "";
+    if (c > 0) out += ',';
+    out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += ':';
+    out += row.at(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  out += '}';
+}
+
 bool is_valid_utf8(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();

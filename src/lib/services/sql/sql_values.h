@@ -27,6 +27,10 @@ Result<std::size_t> bind_values(sqlite3_stmt* stmt, const nlohmann::json& values
 // (null when it is not valid UTF-8), BLOB array of byte values.
 Result<nlohmann::json> decode_row(sqlite3_stmt* stmt);
 
+// The decoded row written out with its keys in column order (an object of
+// `nlohmann::json` sorts them), appended to `out`.
+void append_row_text(sqlite3_stmt* stmt, const nlohmann::json& row, std::string& out);
+
 bool is_valid_utf8(std::string_view text);
 
 }  // namespace sorv::sql
