@@ -2,7 +2,7 @@
 // the page that the real shell serves, against the shell's real services.
 
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -61,6 +61,33 @@ describe('invoke in the page', () => {
       );
       assert.deepEqual(result.value, { kind: 'string', text });
     }
+  });
+});
+
+describe('raw bytes through invoke', () => {
+  test('write_file sends the bytes raw with path and options as headers, replacing the file', async () => {
+    const folder = await inPage((c) => c.invoke('plugin:path|resolve_directory', { directory: 7 }));
+    // A real home has its Download folder; the fresh test home gets one here.
+    await mkdir(folder.value, { recursive: true });
+    const result = await inPage(async (c) => {
+      const write = (text) =>
+        c.invoke('plugin:fs|write_file', new TextEncoder().encode(text), {
+          headers: { path: encodeURIComponent('sorv-update.exe'), options: JSON.stringify({ baseDir: 7 }) },
+        });
+      return [await write('first, longer content'), await write('second')];
+    });
+    assert.deepEqual(result, { value: [null, null] });
+    const written = await readFile(path.join(folder.value, 'sorv-update.exe'), 'utf8');
+    assert.equal(written, 'second');
+  });
+
+  test('a path outside the Download folder is refused with its text', async () => {
+    const result = await inPage((c) =>
+      c.invoke('plugin:fs|write_file', new Uint8Array([1]), {
+        headers: { path: encodeURIComponent('/tmp/sorv-outside.bin'), options: '{}' },
+      }),
+    );
+    assert.equal(result.rejected, 'forbidden path: /tmp/sorv-outside.bin');
   });
 });
 
