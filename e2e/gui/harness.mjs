@@ -1,0 +1,230 @@
+// What the GUI tests share: a private X server (with a window manager, as on
+// a desktop), a temporary home with its own XDG folders, the real program,
+// its test control socket, and the X tools that look at windows.
+
+import { execFile, spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export const BUILD_DIR = process.env.SORV_BUILD_DIR || '/work/main/build';
+export const TITLE = 'Sorv农资商户';
+export const IDENTIFIER = 'com.sorv.merchant.desktop';
+export const SCREEN = { width: 1600, height: 1000 };
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it returns something truthy; fails after `timeout` ms.
+export async function waitFor(probe, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
+}
+
+function freeDisplay() {
+  for (let n = 90; n < 190; n++) {
+    if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`)) return n;
+  }
+  throw new Error('no free X display number');
+}
+
+function stopChild(child, signal = 'SIGTERM') {
+  if (child && child.exitCode === null && child.signalCode === null) child.kill(signal);
+}
+
+// Waits for the child to end; answers its exit code (or the signal's name).
+export function exitOf(child, timeout = 10000) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode ?? child.signalCode);
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`process ${child.pid} still running after ${timeout} ms`)), timeout);
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve(code ?? signal);
+    });
+  });
+}
+
+// One X server with a window manager and one temporary home per test file.
+export async function startDesktop() {
+  const display = freeDisplay();
+  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'], {
+    stdio: 'ignore',
+  });
+  const env = { ...process.env, DISPLAY: `:${display}` };
+  delete env.WAYLAND_DISPLAY;
+  await waitFor(() => existsSync(`/tmp/.X11-unix/X${display}`), { what: `X server :${display}` });
+  // Closing, minimising and raising are the window manager's work on X.
+  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), {
+    what: 'window manager',
+  });
+
+  const root = await mkdtemp(path.join(tmpdir(), 'sorv-gui-'));
+  const home = path.join(root, 'home');
+  const folders = {
+    config: path.join(home, '.config'),
+    data: path.join(home, '.local', 'share'),
+    runtime: path.join(root, 'run'),
+  };
+  for (const dir of Object.values(folders)) await mkdir(dir, { recursive: true, mode: 0o700 });
+  Object.assign(env, {
+    HOME: home,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_DATA_HOME: folders.data,
+    XDG_RUNTIME_DIR: folders.runtime,
+    NO_AT_BRIDGE: '1',
+  });
+  const started = [];
+
+  const desktop = {
+    display,
+    env,
+    root,
+    roamingDir: path.join(folders.config, IDENTIFIER),
+    localDir: path.join(folders.data, IDENTIFIER),
+    controlPath: path.join(root, 'control.sock'),
+
+    // Starts the real program; `control` opens the test control socket
+    // (test executable only).
+    start({ binary = 'sorv', args = [], control = false, extraEnv = {} } = {}) {
+      const childEnv = { ...env, ...extraEnv };
+      if (control) childEnv.SORV_TEST_CONTROL = desktop.controlPath;
+      const child = spawn(path.join(BUILD_DIR, binary), args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+      child.output = '';
+      child.stdout.on('data', (d) => (child.output += d));
+      child.stderr.on('data', (d) => (child.output += d));
+      started.push(child);
+      return child;
+    },
+
+    x(tool, args) {
+      return run(tool, args, { env }).then((r) => r.stdout);
+    },
+
+    // Ids of the mapped top-level windows with the application's title.
+    async windows() {
+      try {
+        const out = await desktop.x('xdotool', ['search', '--onlyvisible', '--name', `^${TITLE}$`]);
+        return out.split('\n').filter(Boolean);
+      } catch {
+        return [];  // xdotool exits 1 when nothing matches
+      }
+    },
+
+    async geometry(id) {
+      const out = await desktop.x('xwininfo', ['-id', id]);
+      const field = (name) => Number(out.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+      return {
+        x: field('Absolute upper-left X'),
+        y: field('Absolute upper-left Y'),
+        width: field('Width'),
+        height: field('Height'),
+        viewable: out.includes('IsViewable'),
+      };
+    },
+
+    // Distinct colours of a screenshot of the whole screen.
+    async screenColours() {
+      const file = path.join(root, `screen-${Date.now()}.png`);
+      await desktop.x('import', ['-window', 'root', file]);
+      return Number((await desktop.x('convert', [file, '-format', '%k', 'info:'])).trim());
+    },
+
+    async control() {
+      await waitFor(() => existsSync(desktop.controlPath), { what: 'control socket' });
+      return connectControl(desktop.controlPath);
+    },
+
+    async readJson(file) {
+      return JSON.parse(await readFile(file, 'utf8'));
+    },
+
+    async stop() {
+      for (const child of started) stopChild(child, 'SIGKILL');
+      stopChild(wm);
+      stopChild(xvfb);
+      await Promise.all([wm, xvfb].map((c) => exitOf(c, 5000).catch(() => {})));
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+  return desktop;
+}
+
+// A line-oriented client of the test control socket: send() answers the
+// parsed JSON line that belongs to the command.
+async function connectControl(socketPath) {
+  const socket = await waitFor(
+    () =>
+      new Promise((resolve) => {
+        const s = net.createConnection(socketPath, () => resolve(s));
+        s.once('error', () => resolve(null));
+      }),
+    { what: 'control connection' },
+  );
+  let buffered = '';
+  const waiting = [];
+  socket.setEncoding('utf8');
+  socket.on('data', (chunk) => {
+    buffered += chunk;
+    for (let end; (end = buffered.indexOf('\n')) >= 0; ) {
+      const line = buffered.slice(0, end);
+      buffered = buffered.slice(end + 1);
+      waiting.shift()?.resolve(JSON.parse(line));
+    }
+  });
+  socket.on('close', () => {
+    for (const w of waiting.splice(0)) w.reject(new Error('control socket closed'));
+  });
+  // Answers come back in the order of the commands only while one command is
+  // in flight (a script's answer waits for the script), so sends are queued.
+  let queue = Promise.resolve();
+  const sendNow = (line, timeout) =>
+    new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no answer to "${line.slice(0, 60)}"`)), timeout);
+      waiting.push({
+        resolve: (v) => (clearTimeout(timer), resolve(v)),
+        reject: (e) => (clearTimeout(timer), reject(e)),
+      });
+      socket.write(`${line}\n`);
+    });
+  return {
+    send(line, timeout = 15000) {
+      const answer = queue.then(() => sendNow(line, timeout));
+      queue = answer.catch(() => {});
+      return answer;
+    },
+    // Runs `body` as an async function in the window's page; answers its value.
+    async evalJs(body) {
+      const answer = await this.send(`eval-js ${body.replace(/\n/g, ' ')}`);
+      if (!answer.ok) throw new Error(answer.error);
+      return answer.value;
+    },
+    state() {
+      return this.send('window state');
+    },
+    // Resolves once the embedded front end has loaded and drawn its root.
+    pageReady() {
+      return waitFor(
+        () => this.evalJs("return document.readyState === 'complete' && document.getElementById('root')?.childElementCount > 0"),
+        { what: 'the page to load', timeout: 20000, interval: 200 },
+      );
+    },
+    close() {
+      socket.destroy();
+    },
+  };
+}
