@@ -38,8 +38,8 @@ WriteOptions parse_write_options(std::string_view header) {
   options.append = flag(parsed, "append", false);
   options.create = flag(parsed, "create", true);
   options.create_new = flag(parsed, "createNew", false);
-  if (parsed.contains("mode") && parsed["mode"].is_number_unsigned())
-    options.mode = static_cast<unsigned>(parsed["mode"].get<std::uint64_t>() & 07777);
+  if (parsed.contains("mode") && parsed["mode"].is_number_integer() && parsed["mode"].get<std::int64_t>() >= 0)
+    options.mode = static_cast<unsigned>(parsed["mode"].get<std::int64_t>() & 07777);
   return options;
 }
 
@@ -65,8 +65,9 @@ Result<bridge::Bytes> body_bytes(const bridge::Payload& body) {
   bridge::Bytes bytes;
   bytes.reserve(body.json.size());
   for (const auto& value : body.json) {
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) return make_error("unexpected invoke body");
-    bytes.push_back(static_cast<std::uint8_t>(value.get<std::uint64_t>()));
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 255)
+      return make_error("unexpected invoke body");
+    bytes.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
   }
   return bytes;
 }

@@ -36,8 +36,9 @@ Result<bridge::Bytes> read_bytes(const json& value) {
   bridge::Bytes bytes;
   bytes.reserve(value.size());
   for (const auto& b : value) {
-    if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return config_error("`data` holds a non-byte");
-    bytes.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
+    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
+      return config_error("`data` holds a non-byte");
+    bytes.push_back(static_cast<std::uint8_t>(b.get<std::int64_t>()));
   }
   return bytes;
 }
@@ -85,9 +86,10 @@ Result<ProxyConfig> read_proxy(const json& value) {
 
 Result<std::optional<long>> read_count(const json& config, const char* key) {
   if (!config.contains(key) || config[key].is_null()) return std::optional<long>{};
-  if (!config[key].is_number_unsigned()) return config_error(std::string("`") + key + "` must be a whole number");
-  auto n = config[key].get<std::uint64_t>();
-  return std::optional<long>{static_cast<long>(std::min<std::uint64_t>(n, 1L << 30))};
+  if (!config[key].is_number_integer() || config[key].get<std::int64_t>() < 0)
+    return config_error(std::string("`") + key + "` must be a whole number");
+  auto n = config[key].get<std::int64_t>();
+  return std::optional<long>{static_cast<long>(std::min<std::int64_t>(n, 1L << 30))};
 }
 
 int hex_value(char c) {

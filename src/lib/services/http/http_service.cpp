@@ -1,6 +1,7 @@
 #include "services/http/http_service.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "app/app.h"
 #include "bridge/scope.h"
@@ -21,9 +22,10 @@ bool status_has_no_body(long status) {
 
 Result<ResourceId> read_rid(const CommandCall& call) {
   const json& args = call.args();
-  if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_unsigned())
+  if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_integer() ||
+      args["rid"].get<std::int64_t>() < 0 || args["rid"].get<std::int64_t>() > UINT32_MAX)
     return make_error("invalid args `rid` for command `" + std::string(call.command) + "`: expected a resource id");
-  return static_cast<ResourceId>(args["rid"].get<std::uint64_t>());
+  return static_cast<ResourceId>(args["rid"].get<std::int64_t>());
 }
 
 json headers_json(const HeaderList& headers) {
