@@ -15,9 +15,7 @@ const AccessTables& tables() {
   return loaded;
 }
 
-std::string service_of(const std::string& command) {
-  return command.substr(7, command.find('|') - 7);
-}
+std::string service_of(const std::string& command) { return command.substr(7, command.find('|') - 7); }
 
 TEST(AccessTables, Shape) {
   const auto& t = tables();
@@ -56,9 +54,9 @@ TEST(AccessTables, CommandsPerService) {
   std::map<std::string, std::size_t> per_service;
   for (const auto& [name, list] : tables().allowed) ++per_service[service_of(name)];
   std::map<std::string, std::size_t> expected = {
-      {"app", 7},   {"event", 4},      {"fs", 26},    {"http", 5},   {"image", 5},         {"menu", 22},
-      {"notification", 16}, {"opener", 2}, {"path", 8}, {"resources", 1}, {"shell", 3}, {"sql", 4},
-      {"store", 14}, {"tray", 11},     {"webview", 4}, {"window-state", 3}, {"window", 26}};
+      {"app", 7},           {"event", 4},  {"fs", 26},     {"http", 5},         {"image", 5},  {"menu", 22},
+      {"notification", 16}, {"opener", 2}, {"path", 8},    {"resources", 1},    {"shell", 3},  {"sql", 4},
+      {"store", 14},        {"tray", 11},  {"webview", 4}, {"window-state", 3}, {"window", 26}};
   EXPECT_EQ(per_service, expected);
 }
 
@@ -79,19 +77,23 @@ struct GrantCount {
 };
 
 TEST(AccessTables, GrantCountsAndScopeIds) {
-  std::vector<GrantCount> cases = {
-      {"plugin:http|fetch", {std::nullopt, 1}},          {"plugin:http|fetch_cancel", {2}},
-      {"plugin:http|fetch_send", {std::nullopt, 3}},     {"plugin:http|fetch_read_body", {std::nullopt, 4}},
-      {"plugin:http|fetch_cancel_body", {5}},            {"plugin:notification|notify", {std::nullopt, std::nullopt}},
-      {"plugin:notification|request_permission", {std::nullopt, std::nullopt}},
-      {"plugin:shell|open", {std::nullopt, std::nullopt}}, {"plugin:sql|execute", {std::nullopt}},
-      {"plugin:fs|scope-app-index", {std::nullopt}},     {"plugin:app|shell_version", {std::nullopt}}};
-  for (const char* three : {"copy_file", "create", "fstat", "ftruncate", "lstat", "open", "read", "remove",
-                            "rename", "seek", "stat", "truncate", "unwatch", "watch", "write", "write_file",
-                            "write_text_file"})
+  std::vector<GrantCount> cases = {{"plugin:http|fetch", {std::nullopt, 1}},
+                                   {"plugin:http|fetch_cancel", {2}},
+                                   {"plugin:http|fetch_send", {std::nullopt, 3}},
+                                   {"plugin:http|fetch_read_body", {std::nullopt, 4}},
+                                   {"plugin:http|fetch_cancel_body", {5}},
+                                   {"plugin:notification|notify", {std::nullopt, std::nullopt}},
+                                   {"plugin:notification|request_permission", {std::nullopt, std::nullopt}},
+                                   {"plugin:shell|open", {std::nullopt, std::nullopt}},
+                                   {"plugin:sql|execute", {std::nullopt}},
+                                   {"plugin:fs|scope-app-index", {std::nullopt}},
+                                   {"plugin:app|shell_version", {std::nullopt}}};
+  for (const char* three :
+       {"copy_file", "create", "fstat", "ftruncate", "lstat", "open", "read", "remove", "rename", "seek",
+        "stat", "truncate", "unwatch", "watch", "write", "write_file", "write_text_file"})
     cases.push_back({three, std::vector<std::optional<std::uint64_t>>(3)});
-  for (const char* four : {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
-                           "read_text_file_lines_next"})
+  for (const char* four : {"exists", "mkdir", "read_dir", "read_file", "read_text_file",
+                           "read_text_file_lines", "read_text_file_lines_next"})
     cases.push_back({four, std::vector<std::optional<std::uint64_t>>(4)});
   for (const auto& c : cases) {
     std::string name = c.command;
@@ -105,9 +107,9 @@ TEST(AccessTables, GrantCountsAndScopeIds) {
 }
 
 TEST(AccessTables, WhatIsNotGranted) {
-  for (const char* name : {"plugin:opener|open_path", "plugin:shell|kill", "plugin:shell|stdin_write",
-                           "plugin:window|set_title", "plugin:window|close", "plugin:webview|create_webview",
-                           "plugin:store|unknown", "sql|execute"})
+  for (const char* name :
+       {"plugin:opener|open_path", "plugin:shell|kill", "plugin:shell|stdin_write", "plugin:window|set_title",
+        "plugin:window|close", "plugin:webview|create_webview", "plugin:store|unknown", "sql|execute"})
     EXPECT_EQ(tables().allowed.count(name), 0u) << name;
 }
 
@@ -125,8 +127,9 @@ TEST(AccessTables, HttpScopesNameTheServiceHostAndLoopback) {
 TEST(AccessTables, GlobalScopesInOrder) {
   std::vector<std::string> fs;
   for (const auto& e : tables().global_scopes.at("fs").allow) fs.push_back(e.at("path"));
-  std::vector<std::string> ten = {"$APPCONFIG",     "$APPCONFIG/*", "$APPDATA",  "$APPDATA/*", "$APPLOCALDATA",
-                                  "$APPLOCALDATA/*", "$APPCACHE",   "$APPCACHE/*", "$APPLOG",  "$APPLOG/*"};
+  std::vector<std::string> ten = {"$APPCONFIG",    "$APPCONFIG/*",    "$APPDATA",  "$APPDATA/*",
+                                  "$APPLOCALDATA", "$APPLOCALDATA/*", "$APPCACHE", "$APPCACHE/*",
+                                  "$APPLOG",       "$APPLOG/*"};
   std::vector<std::string> expected = ten;
   expected.insert(expected.end(), ten.begin(), ten.end());
   for (const char* e : {"$APPDATA", "$APPDATA/*", "$APPDATA", "$APPDATA/*", "$DOWNLOAD", "$DOWNLOAD/*",

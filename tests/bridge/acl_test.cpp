@@ -19,12 +19,12 @@ std::optional<std::vector<config::CommandGrant>> from_main(std::string_view comm
 }
 
 TEST(FindGrants, GrantsTheFrontEndsCallsFromTheMainWindow) {
-  for (const char* command : {"plugin:sql|load", "plugin:sql|execute", "plugin:sql|select", "plugin:store|load",
-                              "plugin:store|get", "plugin:store|set", "plugin:store|delete", "plugin:store|save",
-                              "plugin:http|fetch", "plugin:http|fetch_send", "plugin:http|fetch_read_body",
-                              "plugin:fs|write_file", "plugin:path|resolve_directory", "plugin:path|join",
-                              "plugin:shell|execute", "plugin:opener|open_url", "plugin:shell|open",
-                              "plugin:fs|scope-app-index"})
+  for (const char* command :
+       {"plugin:sql|load", "plugin:sql|execute", "plugin:sql|select", "plugin:store|load", "plugin:store|get",
+        "plugin:store|set", "plugin:store|delete", "plugin:store|save", "plugin:http|fetch",
+        "plugin:http|fetch_send", "plugin:http|fetch_read_body", "plugin:fs|write_file",
+        "plugin:path|resolve_directory", "plugin:path|join", "plugin:shell|execute", "plugin:opener|open_url",
+        "plugin:shell|open", "plugin:fs|scope-app-index"})
     EXPECT_TRUE(from_main(command).has_value()) << command;
 }
 
@@ -67,8 +67,9 @@ TEST(FindGrants, DeniedWinsAndRemoteGrantsMatchTheirPattern) {
   remote.webview_patterns = {"view-*"};
   t.allowed["plugin:x|y"] = {local, remote};
   EXPECT_EQ(find_grants(t, "plugin:x|y", "main", "main", Origin::local())->size(), 1u);
-  EXPECT_EQ(find_grants(t, "plugin:x|y", "other", "view-1", Origin::remote("https://shop.example.com/p"))->size(),
-            1u);
+  EXPECT_EQ(
+      find_grants(t, "plugin:x|y", "other", "view-1", Origin::remote("https://shop.example.com/p"))->size(),
+      1u);
   EXPECT_FALSE(find_grants(t, "plugin:x|y", "main", "view-1", Origin::remote("https://evil.test/p")));
   EXPECT_FALSE(find_grants(t, "plugin:x|y", "main", "main", Origin::remote("not a url")));
   t.denied["plugin:x|y"] = {local};
@@ -89,8 +90,8 @@ TEST(CollectScope, ServicesGetTheirGlobalScopeOnly) {
   EXPECT_EQ(collect_scope(tables(), "opener", *from_main("plugin:opener|open_url")).allow.size(), 4u);
   EXPECT_TRUE(collect_scope(tables(), "shell", *from_main("plugin:shell|execute")).allow.empty());
   EXPECT_TRUE(collect_scope(tables(), "sql", *from_main("plugin:sql|execute")).allow.empty());
-  auto execute = check_shell_program(collect_scope(tables(), "shell", *from_main("plugin:shell|execute")), "cmd",
-                                     {"/c", "start", "", "x"});
+  auto execute = check_shell_program(collect_scope(tables(), "shell", *from_main("plugin:shell|execute")),
+                                     "cmd", {"/c", "start", "", "x"});
   ASSERT_FALSE(execute.ok());
   EXPECT_EQ(execute.error().message, "program not allowed on the configured shell scope: cmd");
 }

@@ -47,7 +47,9 @@ class FsScope : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   static void touch(const std::string& path) { std::ofstream(path) << "x"; }
-  Result<std::string> check(const std::string& path) const { return check_fs_path(app_fs_scope(), path, vars_); }
+  Result<std::string> check(const std::string& path) const {
+    return check_fs_path(app_fs_scope(), path, vars_);
+  }
   std::string downloads() const { return home_ + "/Downloads"; }
 
   std::string root_, home_;
@@ -55,10 +57,11 @@ class FsScope : public ::testing::Test {
 };
 
 TEST_F(FsScope, AdmitsFilesDirectlyInTheSixFolders) {
-  for (const auto& path : {downloads() + "/sorv-update.exe", downloads() + "/old.exe", downloads(),
-                           home_ + "/.config/" + kId + "/sorv.db", home_ + "/.config/" + kId + "/.window-state.json",
-                           home_ + "/.local/share/" + kId + "/.cookies", home_ + "/.local/share/" + kId + "/logs/a.log",
-                           downloads() + "/sub"}) {
+  for (const auto& path :
+       {downloads() + "/sorv-update.exe", downloads() + "/old.exe", downloads(),
+        home_ + "/.config/" + kId + "/sorv.db", home_ + "/.config/" + kId + "/.window-state.json",
+        home_ + "/.local/share/" + kId + "/.cookies", home_ + "/.local/share/" + kId + "/logs/a.log",
+        downloads() + "/sub"}) {
     auto result = check(path);
     EXPECT_TRUE(result.ok()) << path << ": " << (result.ok() ? "" : result.error().message);
   }

@@ -18,21 +18,18 @@ TEST_P(PlainGlob, MatchesWholeTextCaseSensitively) {
   EXPECT_EQ(glob_match(c.pattern, c.text), c.expected) << c.pattern << " vs " << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Labels, PlainGlob,
-                         ::testing::Values(GlobCase{"main", "main", true}, GlobCase{"main", "Main", false},
-                                           GlobCase{"main", "main2", false}, GlobCase{"main", " main", false},
-                                           GlobCase{"main", "mai", false}, GlobCase{"*", "", true},
-                                           GlobCase{"*", "a/b/c", true}, GlobCase{"m*n", "main", true},
-                                           GlobCase{"m*n", "mains", false}, GlobCase{"m?in", "main", true},
-                                           GlobCase{"m?in", "min", false}, GlobCase{"[mn]ain", "nain", true},
-                                           GlobCase{"[!m]ain", "main", false},
-                                           GlobCase{"[!m]ain", "xain", true}, GlobCase{"[a-c]x", "bx", true},
-                                           GlobCase{"[a-c]x", "dx", false}, GlobCase{"[]]", "]", true},
-                                           GlobCase{"[!]]", "a", true}, GlobCase{"[ab", "[ab", true},
-                                           GlobCase{"[ab", "a", false}, GlobCase{"a-*-*-b", "a-x-y-z-b", true},
-                                           GlobCase{"********x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
-                                           GlobCase{"mailto:*", "mailto:a@b.c", true},
-                                           GlobCase{"http://*", "https://x", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Labels, PlainGlob,
+    ::testing::Values(
+        GlobCase{"main", "main", true}, GlobCase{"main", "Main", false}, GlobCase{"main", "main2", false},
+        GlobCase{"main", " main", false}, GlobCase{"main", "mai", false}, GlobCase{"*", "", true},
+        GlobCase{"*", "a/b/c", true}, GlobCase{"m*n", "main", true}, GlobCase{"m*n", "mains", false},
+        GlobCase{"m?in", "main", true}, GlobCase{"m?in", "min", false}, GlobCase{"[mn]ain", "nain", true},
+        GlobCase{"[!m]ain", "main", false}, GlobCase{"[!m]ain", "xain", true}, GlobCase{"[a-c]x", "bx", true},
+        GlobCase{"[a-c]x", "dx", false}, GlobCase{"[]]", "]", true}, GlobCase{"[!]]", "a", true},
+        GlobCase{"[ab", "[ab", true}, GlobCase{"[ab", "a", false}, GlobCase{"a-*-*-b", "a-x-y-z-b", true},
+        GlobCase{"********x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
+        GlobCase{"mailto:*", "mailto:a@b.c", true}, GlobCase{"http://*", "https://x", false}));
 
 TEST(GlobOptions, LiteralSeparatorKeepsStarsInsideOneFolder) {
   GlobOptions o;

@@ -29,26 +29,24 @@ TEST_P(HttpScope, AdmitsOnlyTheServiceHostAndLoopback) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, HttpScope,
-    ::testing::Values(FetchCase{"https://shop.example.com/velta/app/version-win.json", true},
-                      FetchCase{"https://shop.example.com/", true}, FetchCase{"https://shop.example.com", true},
-                      FetchCase{"https://SHOP.example.com/a?b=c#d", true},
-                      FetchCase{"https://shop.example.com:443/x", true},
-                      FetchCase{"https://user:pw@shop.example.com/x", true},
-                      FetchCase{"https://shop.example.com:8443/x", false},
-                      FetchCase{"http://shop.example.com/x", false},
-                      FetchCase{"https://shop.example.com.evil.test/x", false},
-                      FetchCase{"https://evil.test/shop.example.com/", false},
-                      FetchCase{"https://shop.example.com@evil.test/", false},
-                      FetchCase{"https://evil.test\\@shop.example.com/", false},
-                      FetchCase{"https://evil.test#@shop.example.com/", false},
-                      FetchCase{"http://localhost:1420/ipc", true}, FetchCase{"http://localhost/", true},
-                      FetchCase{"http://localhost:8787/api/auth/me", true},
-                      FetchCase{"http://LOCALHOST:8787/", true},
-                      FetchCase{"https://localhost/", false}, FetchCase{"https://localhost:1420/", false},
-                      FetchCase{"http://localhost.evil.test/", false},
-                      FetchCase{"http://localhost@evil.test:8787/", false},
-                      FetchCase{"http://127.0.0.1:8787/", false}, FetchCase{"ftp://localhost/", false},
-                      FetchCase{"not a url", false}));
+    ::testing::Values(
+        FetchCase{"https://shop.example.com/velta/app/version-win.json", true},
+        FetchCase{"https://shop.example.com/", true}, FetchCase{"https://shop.example.com", true},
+        FetchCase{"https://SHOP.example.com/a?b=c#d", true},
+        FetchCase{"https://shop.example.com:443/x", true},
+        FetchCase{"https://user:pw@shop.example.com/x", true},
+        FetchCase{"https://shop.example.com:8443/x", false}, FetchCase{"http://shop.example.com/x", false},
+        FetchCase{"https://shop.example.com.evil.test/x", false},
+        FetchCase{"https://evil.test/shop.example.com/", false},
+        FetchCase{"https://shop.example.com@evil.test/", false},
+        FetchCase{"https://evil.test\\@shop.example.com/", false},
+        FetchCase{"https://evil.test#@shop.example.com/", false},
+        FetchCase{"http://localhost:1420/ipc", true}, FetchCase{"http://localhost/", true},
+        FetchCase{"http://localhost:8787/api/auth/me", true}, FetchCase{"http://LOCALHOST:8787/", true},
+        FetchCase{"https://localhost/", false}, FetchCase{"https://localhost:1420/", false},
+        FetchCase{"http://localhost.evil.test/", false}, FetchCase{"http://localhost@evil.test:8787/", false},
+        FetchCase{"http://127.0.0.1:8787/", false}, FetchCase{"ftp://localhost/", false},
+        FetchCase{"not a url", false}));
 
 TEST(HttpScope, RefusalNamesTheAddressAsParsed) {
   auto result = check_http_url(fetch_scope(), "HTTPS://Evil.Test");
@@ -69,8 +67,11 @@ TEST(HttpScope, DenyEntriesWinOverAllowEntries) {
 TEST(HttpScope, EmptyOrMalformedEntriesAdmitNothing) {
   EXPECT_FALSE(check_http_url({}, "https://shop.example.com/").ok());
   config::ScopeGrant odd;
-  odd.allow = {nlohmann::json("https://shop.example.com/*"), {{"path", "https://shop.example.com/*"}},
-               {{"url", 42}}, {{"url", "https://shop.example.com/:name"}}, {{"url", "no pattern"}}};
+  odd.allow = {nlohmann::json("https://shop.example.com/*"),
+               {{"path", "https://shop.example.com/*"}},
+               {{"url", 42}},
+               {{"url", "https://shop.example.com/:name"}},
+               {{"url", "no pattern"}}};
   EXPECT_FALSE(check_http_url(odd, "https://shop.example.com/x").ok());
 }
 

@@ -7,7 +7,8 @@ namespace {
 
 config::ScopeGrant opener_scope() {
   config::ScopeGrant scope;
-  for (const char* url : {"mailto:*", "tel:*", "http://*", "https://*"}) scope.allow.push_back({{"url", url}});
+  for (const char* url : {"mailto:*", "tel:*", "http://*", "https://*"})
+    scope.allow.push_back({{"url", url}});
   return scope;
 }
 
@@ -42,14 +43,15 @@ TEST(ProcessScope, AnEmptyScopeRefusesEveryProgram) {
   for (const char* program : {"cmd", "sh", "/usr/bin/xdg-open", ""}) {
     auto result = check_shell_program({}, program, {"/c", "start", "", "x"});
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().message, std::string("program not allowed on the configured shell scope: ") + program);
+    EXPECT_EQ(result.error().message,
+              std::string("program not allowed on the configured shell scope: ") + program);
   }
 }
 
 TEST(ProcessScope, EntriesNameTheProgramAndItsArguments) {
   config::ScopeGrant scope;
-  scope.allow = {{{"name", "any-args"}, {"args", true}}, {{"name", "fixed"}, {"args", {"-v"}}},
-                 {{"name", "no-args"}}};
+  scope.allow = {
+      {{"name", "any-args"}, {"args", true}}, {{"name", "fixed"}, {"args", {"-v"}}}, {{"name", "no-args"}}};
   EXPECT_TRUE(check_shell_program(scope, "any-args", {"x", "y"}).ok());
   EXPECT_TRUE(check_shell_program(scope, "fixed", {"-v"}).ok());
   EXPECT_FALSE(check_shell_program(scope, "fixed", {"-v", "rm"}).ok());

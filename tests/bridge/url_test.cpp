@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"https://Shop.Example.COM/a/b?q=1#f", "shop.example.com", "", "/a/b",
                   "https://shop.example.com/a/b?q=1#f"},
         ParseCase{"https://shop.example.com", "shop.example.com", "", "/", "https://shop.example.com/"},
-        ParseCase{"HTTPS://shop.example.com:443/x", "shop.example.com", "", "/x", "https://shop.example.com/x"},
+        ParseCase{"HTTPS://shop.example.com:443/x", "shop.example.com", "", "/x",
+                  "https://shop.example.com/x"},
         ParseCase{"https://shop.example.com:8443/x", "shop.example.com", "8443", "/x",
                   "https://shop.example.com:8443/x"},
         ParseCase{"http://localhost:01420/", "localhost", "1420", "/", "http://localhost:1420/"},
@@ -52,13 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"https://h/a/./b/../c", "h", "", "/a/c", "https://h/a/c"},
         ParseCase{"https://h/a/%2e%2E/c", "h", "", "/c", "https://h/c"},
         ParseCase{"https://h/a b", "h", "", "/a%20b", "https://h/a%20b"},
-        ParseCase{"mailto:someone@example.com", "", "", "someone@example.com", "mailto:someone@example.com"}));
+        ParseCase{"mailto:someone@example.com", "", "", "someone@example.com",
+                  "mailto:someone@example.com"}));
 
 TEST(UrlParse, RejectsWhatIsNoAbsoluteAddress) {
-  for (const char* bad : {"", "shop.example.com/x", "/relative", "1http://x/", "https://", "https:///",
-                          "https://h:99999/", "https://h:8a/", "https://exa mple.com/", "https://a<b/",
-                          "http://1.2.3.4.5/", "http://256.1.1.1.1/", "http://999999999999/",
-                          "https://\xc3\xa9.example/", "http://[::1/"}) {
+  for (const char* bad :
+       {"", "shop.example.com/x", "/relative", "1http://x/", "https://", "https:///", "https://h:99999/",
+        "https://h:8a/", "https://exa mple.com/", "https://a<b/", "http://1.2.3.4.5/", "http://256.1.1.1.1/",
+        "http://999999999999/", "https://\xc3\xa9.example/", "http://[::1/"}) {
     EXPECT_FALSE(parse_url(bad).has_value()) << bad;
   }
 }

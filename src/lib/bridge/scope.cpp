@@ -48,7 +48,8 @@ std::vector<std::string> folder_patterns(const std::string& entry, const PathVar
   return patterns;
 }
 
-bool path_entry_matches(const nlohmann::json& entry, const std::string& path, const PathVariables& variables) {
+bool path_entry_matches(const nlohmann::json& entry, const std::string& path,
+                        const PathVariables& variables) {
   const std::string* text = text_of(entry, "path");
   if (!text) return false;
   GlobOptions options;
@@ -91,9 +92,8 @@ Result<void> check_http_url(const config::ScopeGrant& scope, std::string_view ur
 Result<std::string> check_fs_path(const config::ScopeGrant& scope, const std::string& path,
                                   const PathVariables& variables) {
   auto resolved = resolve_scoped_path(path);
-  if (!resolved || !admitted(scope, [&](const nlohmann::json& e) {
-        return path_entry_matches(e, *resolved, variables);
-      }))
+  if (!resolved ||
+      !admitted(scope, [&](const nlohmann::json& e) { return path_entry_matches(e, *resolved, variables); }))
     return make_error("forbidden path: " + path);
   return *resolved;
 }

@@ -45,8 +45,8 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
       return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' || c == '{' ||
              c == '}';
     case EncodeSet::UserInfo:
-      return needs_encoding(c, EncodeSet::Path) || c == '/' || c == ':' || c == ';' || c == '=' ||
-             c == '@' || (c >= '[' && c <= '^') || c == '|';
+      return needs_encoding(c, EncodeSet::Path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
+             (c >= '[' && c <= '^') || c == '|';
   }
   return false;
 }
@@ -150,8 +150,19 @@ std::optional<std::string> parse_ipv4(std::string_view host) {
 bool forbidden_host_char(unsigned char c) {
   if (c <= 0x20 || c == 0x7f) return true;
   switch (c) {
-    case '#': case '%': case '/': case ':': case '<': case '>': case '?': case '@':
-    case '[': case '\\': case ']': case '^': case '|':
+    case '#':
+    case '%':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -195,8 +206,8 @@ std::string normalise_path(std::string_view raw) {
   bool trailing = false;
   while (true) {
     std::size_t slash = raw.find('/', start);
-    std::string_view seg = raw.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                              : slash - start);
+    std::string_view seg =
+        raw.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     bool last = slash == std::string_view::npos;
     if (is_dot_dot(seg)) {
       if (!out.empty()) out.pop_back();
@@ -271,8 +282,9 @@ std::optional<Url> parse_url(std::string_view text) {
   auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
   std::string path_text;
 
-  bool authority = special ? url.scheme != "file" || (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1]))
-                           : rest.size() >= 2 && rest[0] == '/' && rest[1] == '/';
+  bool authority = special
+                       ? url.scheme != "file" || (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1]))
+                       : rest.size() >= 2 && rest[0] == '/' && rest[1] == '/';
   if (authority) {
     // A special scheme skips any run of slashes before the host ("https:host" too).
     std::size_t i = 0;
@@ -290,7 +302,8 @@ std::optional<Url> parse_url(std::string_view text) {
       std::string_view info = auth.substr(0, at);
       std::size_t sep = info.find(':');
       url.username = percent_encode(info.substr(0, sep), EncodeSet::UserInfo);
-      if (sep != std::string_view::npos) url.password = percent_encode(info.substr(sep + 1), EncodeSet::UserInfo);
+      if (sep != std::string_view::npos)
+        url.password = percent_encode(info.substr(sep + 1), EncodeSet::UserInfo);
       auth = auth.substr(at + 1);
     }
     std::string_view host_text = auth, port_text;

@@ -14,10 +14,10 @@ struct Url {
   std::string scheme;    // lower case, without ":"
   std::string username;  // percent-encoded as written
   std::string password;
-  bool has_host = false;  // "scheme://..." form
-  std::string host;       // lower case for special schemes; IPv6 in brackets
-  std::string port;       // digits, empty when absent or the scheme's default
-  std::string path;       // "/..." for special schemes; opaque text otherwise
+  bool has_host = false;                // "scheme://..." form
+  std::string host;                     // lower case for special schemes; IPv6 in brackets
+  std::string port;                     // digits, empty when absent or the scheme's default
+  std::string path;                     // "/..." for special schemes; opaque text otherwise
   std::optional<std::string> query;     // without "?"
   std::optional<std::string> fragment;  // without "#"
 

@@ -8,9 +8,7 @@ namespace {
 // Group syntax ("(...)", "{...}", ":name", modifiers) is not used by any scope
 // of this application; a pattern holding it is refused as a whole rather than
 // read in some other way than the standard would.
-bool plain_component(std::string_view s) {
-  return s.find_first_of("(){}+\\:?") == std::string_view::npos;
-}
+bool plain_component(std::string_view s) { return s.find_first_of("(){}+\\:?") == std::string_view::npos; }
 
 std::string lower_text(std::string_view s) {
   std::string out(s);

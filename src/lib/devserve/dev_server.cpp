@@ -1,0 +1,214 @@
+#include "devserve/dev_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "devserve/routes.h"
+#include "devserve/token.h"
+
+namespace sorv::devserve {
+namespace {
+
+constexpr int kIdleTimeoutMs = 30'000;        // keep-alive connections are closed after this
+constexpr std::size_t kMaxConnections = 64;   // a browser opens a handful per origin
+constexpr std::size_t kMaxBody = 256u << 20;  // the installer is the largest body (file writing)
+constexpr std::size_t kMaxDrain = 1u << 20;
+constexpr int kDrainTimeoutMs = 500;
+
+std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+class Server final : public DevServer {
+ public:
+  Server(DevBackend backend, int listener, int port, std::string token)
+      : backend_(std::move(backend)),
+        listener_(listener),
+        port_(port),
+        context_{backend_, std::move(token), "127.0.0.1:" + std::to_string(port),
+                 "http://127.0.0.1:" + std::to_string(port), stopping_} {
+    if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+    acceptor_ = std::thread([this] { accept_loop(); });
+  }
+  ~Server() override { stop(); }
+
+  std::string url() const override { return context_.origin + "/"; }
+  int port() const override { return port_; }
+  std::string token() const override { return context_.token; }
+
+  void stop() override {
+    if (stopping_.exchange(true)) {
+      if (acceptor_.joinable() && acceptor_.get_id() != std::this_thread::get_id()) acceptor_.join();
+      return;
+    }
+    if (wake_[1] >= 0) {
+      char byte = 1;
+      [[maybe_unused]] ssize_t n = write(wake_[1], &byte, 1);
+    }
+    if (acceptor_.joinable()) acceptor_.join();
+    close(listener_);
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& c : connections_)
+        if (c.fd >= 0) shutdown(c.fd, SHUT_RDWR);  // wakes their reads
+    }
+    for (auto& c : connections_) c.thread.join();
+    connections_.clear();
+    for (int fd : wake_)
+      if (fd >= 0) close(fd);
+  }
+
+ private:
+  struct Connection {
+    int fd;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+
+  void accept_loop() {
+    while (!stopping_.load()) {
+      pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      int ready = poll(fds, wake_[0] >= 0 ? 2 : 1, 1000);
+      reap_finished();
+      if (ready <= 0 || !(fds[0].revents & POLLIN) || stopping_.load()) continue;
+      int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      std::lock_guard lock(mutex_);
+      if (connections_.size() >= kMaxConnections) {
+        close(fd);
+        continue;
+      }
+      auto& c = connections_.emplace_back();
+      c.fd = fd;
+      c.thread = std::thread([this, &c] {
+        serve(c.fd);
+        finish(c.fd);
+        // Closed here, not when reaped, so the peer sees the end at once.
+        std::lock_guard done_lock(mutex_);
+        close(c.fd);
+        c.fd = -1;
+        c.done = true;
+      });
+    }
+  }
+
+  void reap_finished() {
+    std::lock_guard lock(mutex_);
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if (!it->done.load()) {
+        ++it;
+        continue;
+      }
+      it->thread.join();
+      it = connections_.erase(it);
+    }
+  }
+
+  // Ends our side and reads what the peer still sends (an unread request
+  // body), so closing does not reset the connection before the peer has read
+  // our last answer.
+  static void finish(int fd) {
+    shutdown(fd, SHUT_WR);
+    char sink[16 * 1024];
+    std::size_t drained = 0;
+    while (drained < kMaxDrain) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, kDrainTimeoutMs) <= 0) return;
+      ssize_t n = recv(fd, sink, sizeof sink, 0);
+      if (n <= 0) return;
+      drained += static_cast<std::size_t>(n);
+    }
+  }
+
+  static HttpResponse refusal(ReadStatus status) {
+    switch (status) {
+      case ReadStatus::TooLarge:
+        return HttpResponse::text(413, "request too large");
+      case ReadStatus::Timeout:
+        return HttpResponse::text(408, "request timed out");
+      default:
+        return HttpResponse::text(400, "malformed request");
+    }
+  }
+
+  // One connection: requests one after the other until either side closes.
+  // Anything refused before its body is read ends the connection, since the
+  // unread body would otherwise be taken for the next request.
+  void serve(int fd) {
+    SocketReader reader(fd, kIdleTimeoutMs);
+    while (!stopping_.load()) {
+      HttpRequest request;
+      ReadStatus head = read_request_head(reader, request);
+      if (head == ReadStatus::Closed || (head == ReadStatus::Timeout && !reader.has_buffered())) return;
+      if (head != ReadStatus::Ok) {
+        write_response(fd, refusal(head), false, false);
+        return;
+      }
+      bool head_only = request.method == "HEAD";
+      if (!from_this_server(context_, request) ||
+          (is_bridge_call(request) && request.method != "OPTIONS" && !carries_token(context_, request))) {
+        write_response(fd, HttpResponse::text(403, "forbidden"), false, head_only);
+        return;
+      }
+      if (const std::string* expect = request.header("expect"); expect && *expect == "100-continue")
+        write_continue(fd);
+      if (ReadStatus body = read_request_body(reader, request, kMaxBody); body != ReadStatus::Ok) {
+        write_response(fd, refusal(body), false, false);
+        return;
+      }
+      bool keep_alive = request.wants_keep_alive() && !stopping_.load();
+      if (!write_response(fd, answer(context_, request), keep_alive, head_only) || !keep_alive) return;
+    }
+  }
+
+  DevBackend backend_;
+  int listener_;
+  int port_;
+  std::atomic<bool> stopping_{false};
+  RouteContext context_;
+  int wake_[2] = {-1, -1};
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::list<Connection> connections_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<DevServer>> start_dev_server(DevBackend backend, int port) {
+  if (port < 0 || port > 65535) return make_error("invalid port " + std::to_string(port));
+  auto token = make_bridge_token();
+  if (!token) return token.error();
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return make_error(system_error("cannot open a socket"));
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string where = "127.0.0.1:" + std::to_string(port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0) {
+    auto error = make_error(system_error(("cannot listen on " + where).c_str()));
+    close(fd);
+    return error;
+  }
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  std::unique_ptr<DevServer> server =
+      std::make_unique<Server>(std::move(backend), fd, ntohs(address.sin_port), std::move(token.value()));
+  return server;
+}
+
+}  // namespace sorv::devserve

@@ -1,0 +1,346 @@
+// The development server on a real loopback socket, in front of a small
+// bridge that records the calls it is given.
+#include "devserve/dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "devserve/routes.h"
+#include "http_client.h"
+
+namespace sorv::devserve {
+namespace {
+
+using testing::HttpClient;
+using testing::RawResponse;
+
+constexpr const char* kPage =
+    "<!doctype html>\n<html lang=\"zh-CN\">\n  <head>\n    <meta charset=\"UTF-8\" />\n  </head>\n"
+    "  <body><div id=\"root\"></div></body>\n</html>\n";
+
+struct Recorder {
+  std::mutex mutex;
+  std::vector<bridge::InvokeRequest> calls;
+  std::atomic<int> count{0};
+};
+
+DevBackend recording_backend(Recorder& recorder) {
+  DevBackend backend;
+  backend.serve_asset = [](std::string_view path) -> std::optional<config::ServedAsset> {
+    config::ServedAsset asset;
+    if (path == "/assets/app.js") {
+      asset = {"/assets/app.js", "text/javascript", {'x', '=', '1'}};
+    } else {
+      std::string page = kPage;
+      asset = {"/index.html", "text/html", bridge::Bytes(page.begin(), page.end())};
+    }
+    return asset;
+  };
+  backend.invoke = [&recorder](bridge::InvokeRequest request,
+                               std::function<void(bridge::InvokeResponse)> respond) {
+    {
+      std::lock_guard lock(recorder.mutex);
+      recorder.calls.push_back(request);
+    }
+    ++recorder.count;
+    if (request.command == "plugin:test|fail")
+      return respond(bridge::InvokeResponse::failure("it went wrong"));
+    if (request.command == "plugin:test|bytes")
+      return respond(bridge::InvokeResponse::success(bridge::Payload::of_bytes({0, 1, 2, 255})));
+    if (request.command == "plugin:test|never") return;  // a call that is never answered
+    // Answers from another thread, as the worker pool does.
+    std::thread([request, respond] {
+      nlohmann::json echo = {{"command", request.command}};
+      echo["body"] = request.body.is_raw() ? nlohmann::json(request.body.raw) : request.body.json;
+      respond(bridge::InvokeResponse::success(bridge::Payload::of_json(echo)));
+    }).detach();
+  };
+  return backend;
+}
+
+class DevServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = start_dev_server(recording_backend(recorder_), 0);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    server_ = std::move(started.value());
+    port_ = server_->port();
+  }
+  void TearDown() override {
+    if (server_) server_->stop();
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  std::string post(const std::string& command, const std::string& body, const std::string& extra_headers = "",
+                   const std::string& type = "application/json") {
+    return "POST /ipc/" + command + " HTTP/1.1\r\nHost: " + host() +
+           "\r\nX-Bridge-Token: " + server_->token() + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra_headers + "\r\n" + body;
+  }
+
+  RawResponse exchange(const std::string& request) {
+    HttpClient client(port_);
+    EXPECT_TRUE(client.connected());
+    client.send_text(request);
+    return client.read_response();
+  }
+
+  Recorder recorder_;
+  std::unique_ptr<DevServer> server_;
+  int port_ = 0;
+};
+
+TEST_F(DevServerTest, UrlAndTokenAreFitForTheReadyLine) {
+  EXPECT_EQ(server_->url(), "http://127.0.0.1:" + std::to_string(port_) + "/");
+  EXPECT_GT(port_, 0);
+  ASSERT_EQ(server_->token().size(), 64u);
+  EXPECT_EQ(server_->token().find_first_not_of("0123456789abcdef"), std::string::npos);
+  auto other = start_dev_server(recording_backend(recorder_), 0);
+  ASSERT_TRUE(other.ok());
+  EXPECT_NE(other.value()->token(), server_->token());
+}
+
+TEST_F(DevServerTest, ServesThePageWithTheTokenInItsHead) {
+  for (const char* path : {"/", "/index.html", "/orders"}) {
+    auto r = exchange(std::string("GET ") + path + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+    ASSERT_EQ(r.status, 200) << path;
+    EXPECT_EQ(r.headers["content-type"], "text/html");
+    EXPECT_EQ(r.headers["cache-control"], "no-store");
+    std::string meta = "<meta name=\"sorv-bridge-token\" content=\"" + server_->token() + "\">";
+    std::size_t at = r.body.find(meta);
+    ASSERT_NE(at, std::string::npos) << r.body;
+    EXPECT_LT(r.body.find("<head>"), at);
+    EXPECT_LT(at, r.body.find("</head>"));
+  }
+  auto script = exchange("GET /assets/app.js HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+  EXPECT_EQ(script.status, 200);
+  EXPECT_EQ(script.headers["content-type"], "text/javascript");
+  EXPECT_EQ(script.body, "x=1");
+}
+
+TEST_F(DevServerTest, HeadAnswersHeadersOnly) {
+  HttpClient client(port_);
+  client.send_text("HEAD /assets/app.js HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+  auto r = client.read_response(5000, true);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.headers["content-length"], "3");
+  EXPECT_EQ(r.body, "");
+  client.send_text("GET /assets/app.js HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+  // No body followed the HEAD answer, so the next answer starts right after it.
+  auto second = client.read_response();
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(second.body, "x=1");
+}
+
+TEST_F(DevServerTest, BridgeCallAnswersJson) {
+  auto r = exchange(post("plugin%3Asql%7Cselect", R"({"db":"sqlite:sorv.db","values":[1,"a"]})"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.headers["content-type"], "application/json");
+  auto answer = nlohmann::json::parse(r.body);
+  EXPECT_EQ(answer["command"], "plugin:sql|select");
+  EXPECT_EQ(answer["body"]["values"], nlohmann::json({1, "a"}));
+  std::lock_guard lock(recorder_.mutex);
+  ASSERT_EQ(recorder_.calls.size(), 1u);
+  const auto& call = recorder_.calls[0];
+  EXPECT_EQ(call.window_label, "main");
+  EXPECT_EQ(call.webview_label, "main");
+  EXPECT_EQ(call.origin.kind, bridge::Origin::Kind::Local);
+  EXPECT_EQ(call.page_origin, "http://127.0.0.1:" + std::to_string(port_));
+}
+
+TEST_F(DevServerTest, BridgeErrorIsA400WithTheJsonText) {
+  auto r = exchange(post("plugin%3Atest%7Cfail", "{}"));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.headers["content-type"], "application/json");
+  EXPECT_EQ(r.body, "\"it went wrong\"");
+}
+
+TEST_F(DevServerTest, RawBodiesAndOptionsHeadersReachTheCall) {
+  std::string bytes("\x00\x01\xff\x7f", 4);
+  auto r =
+      exchange(post("plugin%3Afs%7Cwrite_file", bytes,
+                    "path: sorv-update.exe\r\nOptions: {\"baseDir\":7}\r\n", "application/octet-stream"));
+  ASSERT_EQ(r.status, 200);
+  std::lock_guard lock(recorder_.mutex);
+  ASSERT_EQ(recorder_.calls.size(), 1u);
+  const auto& call = recorder_.calls[0];
+  ASSERT_TRUE(call.body.is_raw());
+  EXPECT_EQ(call.body.raw, (bridge::Bytes{0, 1, 255, 127}));
+  EXPECT_EQ(call.headers.at("path"), "sorv-update.exe");
+  EXPECT_EQ(call.headers.at("options"), "{\"baseDir\":7}");
+  EXPECT_EQ(call.headers.count("x-bridge-token"), 0u) << "the token is not handed to services";
+}
+
+TEST_F(DevServerTest, RawAnswersAreOctetStreams) {
+  auto r = exchange(post("plugin%3Atest%7Cbytes", "{}"));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.headers["content-type"], "application/octet-stream");
+  EXPECT_EQ(r.body, std::string("\x00\x01\x02\xff", 4));
+}
+
+TEST_F(DevServerTest, InvalidJsonIsRefusedBeforeTheBridge) {
+  auto r = exchange(post("plugin%3Asql%7Cselect", "{not json"));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_TRUE(nlohmann::json::parse(r.body).is_string());
+  EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST_F(DevServerTest, EmptyJsonBodyIsAnEmptyArgumentObject) {
+  auto r = exchange(post("plugin%3Asql%7Cclose", ""));
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(r.body)["body"], nlohmann::json::object());
+}
+
+TEST_F(DevServerTest, RefusesCallsWithoutTheRightTokenHostOrOrigin) {
+  std::string origin = "http://127.0.0.1:" + std::to_string(port_);
+  std::string good =
+      "POST /ipc/plugin%3Asql%7Cselect HTTP/1.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: 2\r\n";
+  std::string token = "X-Bridge-Token: " + server_->token() + "\r\n";
+  std::string wrong_token = server_->token();
+  wrong_token.back() = wrong_token.back() == '0' ? '1' : '0';
+  struct Case {
+    const char* why;
+    std::string headers;
+  };
+  std::vector<Case> cases = {
+      {"no token", "Host: " + host() + "\r\n"},
+      {"wrong token", "Host: " + host() + "\r\nX-Bridge-Token: " + wrong_token + "\r\n"},
+      {"token prefix", "Host: " + host() + "\r\nX-Bridge-Token: " + server_->token().substr(0, 10) + "\r\n"},
+      {"empty token", "Host: " + host() + "\r\nX-Bridge-Token: \r\n"},
+      {"no host", token},
+      {"localhost host", "Host: localhost:" + std::to_string(port_) + "\r\n" + token},
+      {"rebound host", "Host: evil.test:" + std::to_string(port_) + "\r\n" + token},
+      {"other port", "Host: 127.0.0.1:1\r\n" + token},
+      {"foreign origin", "Host: " + host() + "\r\n" + token + "Origin: http://evil.test\r\n"},
+      {"null origin", "Host: " + host() + "\r\n" + token + "Origin: null\r\n"},
+      {"https origin",
+       "Host: " + host() + "\r\n" + token + "Origin: https://127.0.0.1:" + std::to_string(port_) + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = exchange(good + c.headers + "\r\n{}");
+    EXPECT_EQ(r.status, 403) << c.why;
+  }
+  EXPECT_EQ(recorder_.count.load(), 0) << "nothing ran";
+  auto same_origin = exchange(good + "Host: " + host() + "\r\n" + token + "Origin: " + origin + "\r\n\r\n{}");
+  EXPECT_EQ(same_origin.status, 200);
+}
+
+TEST_F(DevServerTest, PagesRefuseForeignHostsAndOrigins) {
+  // A page on a rebound name must not read the token out of index.html.
+  EXPECT_EQ(exchange("GET / HTTP/1.1\r\nHost: evil.test:" + std::to_string(port_) + "\r\n\r\n").status, 403);
+  EXPECT_EQ(exchange("GET / HTTP/1.1\r\n\r\n").status, 403);
+  EXPECT_EQ(
+      exchange("GET /assets/app.js HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: http://evil.test\r\n\r\n")
+          .status,
+      403);
+}
+
+TEST_F(DevServerTest, OptionsGrantsNoCrossOriginAccess) {
+  auto same = exchange("OPTIONS /ipc/plugin%3Asql%7Cselect HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+  EXPECT_EQ(same.status, 204);
+  EXPECT_EQ(same.headers.count("access-control-allow-origin"), 0u);
+  auto preflight = exchange("OPTIONS /ipc/plugin%3Asql%7Cselect HTTP/1.1\r\nHost: " + host() +
+                            "\r\nOrigin: http://evil.test\r\nAccess-Control-Request-Method: POST\r\n\r\n");
+  EXPECT_EQ(preflight.status, 403);
+  EXPECT_EQ(preflight.headers.count("access-control-allow-origin"), 0u);
+}
+
+TEST_F(DevServerTest, WrongMethodsAreRefused) {
+  auto get_bridge = exchange("GET /ipc/plugin%3Asql%7Cselect HTTP/1.1\r\nHost: " + host() +
+                             "\r\nX-Bridge-Token: " + server_->token() + "\r\n\r\n");
+  EXPECT_EQ(get_bridge.status, 405);
+  auto post_page = exchange("POST /index.html HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(post_page.status, 405);
+  EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST_F(DevServerTest, KeepsConnectionsAliveAndReadsChunkedBodies) {
+  HttpClient client(port_);
+  client.send_text(post("plugin%3Aa%7Cone", "{\"n\":1}") + post("plugin%3Aa%7Ctwo", "{\"n\":2}"));
+  EXPECT_EQ(nlohmann::json::parse(client.read_response().body)["body"]["n"], 1);
+  EXPECT_EQ(nlohmann::json::parse(client.read_response().body)["body"]["n"], 2);
+  client.send_text("POST /ipc/plugin%3Aa%7Cthree HTTP/1.1\r\nHost: " + host() +
+                   "\r\nX-Bridge-Token: " + server_->token() +
+                   "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   "4\r\n{\"n\"\r\n3;ext=1\r\n:3}\r\n0\r\nX-Trailer: t\r\n\r\n");
+  auto third = client.read_response();
+  ASSERT_EQ(third.status, 200) << third.body;
+  EXPECT_EQ(nlohmann::json::parse(third.body)["body"]["n"], 3);
+  client.send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(client.read_response().status, 200);
+  EXPECT_TRUE(client.closed_by_server());
+}
+
+TEST_F(DevServerTest, MalformedFramingIsRefusedAndClosed) {
+  std::string start = "POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: " + host() +
+                      "\r\nX-Bridge-Token: " + server_->token() + "\r\nContent-Type: application/json\r\n";
+  struct Case {
+    const char* why;
+    std::string rest;
+  };
+  std::vector<Case> cases = {
+      {"length and chunked", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}"},
+      {"two lengths", "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"},
+      {"bad length", "Content-Length: 2x\r\n\r\n{}"},
+      {"bad chunk size", "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"},
+      {"space before colon", "Content-Length : 2\r\n\r\n{}"},
+  };
+  for (const auto& c : cases) {
+    HttpClient client(port_);
+    client.send_text(start + c.rest);
+    EXPECT_EQ(client.read_response().status, 400) << c.why;
+    EXPECT_TRUE(client.closed_by_server()) << c.why;
+  }
+  EXPECT_EQ(exchange("GARBAGE\r\n\r\n").status, 400);
+  EXPECT_EQ(exchange(start + "Content-Length: 999999999999\r\n\r\n").status, 413);
+  EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST_F(DevServerTest, BadlyEncodedCommandNameIsRefused) {
+  auto r = exchange(post("plugin%3Asql%7", "{}"));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST_F(DevServerTest, StopEndsConnectionsAndUnansweredCalls) {
+  HttpClient idle(port_);
+  HttpClient waiting(port_);
+  ASSERT_TRUE(idle.connected() && waiting.connected());
+  waiting.send_text(post("plugin%3Atest%7Cnever", "{}"));
+  while (recorder_.count.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto begin = std::chrono::steady_clock::now();
+  server_->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+  EXPECT_TRUE(idle.closed_by_server());
+  HttpClient late(port_);
+  EXPECT_FALSE(late.connected() && late.send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n") &&
+               late.read_response(500).status != 0);
+  server_.reset();
+}
+
+TEST(DevServerStart, ReportsAPortInUse) {
+  Recorder recorder;
+  auto first = start_dev_server(recording_backend(recorder), 0);
+  ASSERT_TRUE(first.ok());
+  auto second = start_dev_server(recording_backend(recorder), first.value()->port());
+  ASSERT_FALSE(second.ok());
+  EXPECT_NE(second.error().message.find("127.0.0.1:" + std::to_string(first.value()->port())),
+            std::string::npos);
+}
+
+TEST(TokenMeta, GoesIntoTheHeadWhateverItsSpelling) {
+  EXPECT_EQ(with_token_meta("<html><HEAD lang=x><title>t</title></HEAD></html>", "T"),
+            "<html><HEAD lang=x>\n    <meta name=\"sorv-bridge-token\" "
+            "content=\"T\"><title>t</title></HEAD></html>");
+  EXPECT_EQ(with_token_meta("<header></header>", "T"),
+            "<meta name=\"sorv-bridge-token\" content=\"T\"><header></header>");
+}
+
+}  // namespace
+}  // namespace sorv::devserve
