@@ -35,11 +35,32 @@ export async function waitFor(probe, { timeout = 15000, interval = 100, what = '
   throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
 }
 
-function freeDisplay() {
-  for (let n = 90; n < 190; n++) {
+function freeDisplay(from) {
+  for (let n = from; n < 300; n++) {
     if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`)) return n;
   }
   throw new Error('no free X display number');
+}
+
+// Test files may run side by side and pick the same free number; the X server
+// that loses the lock exits, and the lock file names the winner's pid.
+async function startXServer() {
+  let from = 90 + (process.pid % 40);
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const display = freeDisplay(from);
+    const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'], {
+      stdio: 'ignore',
+    });
+    const owned = await waitFor(async () => {
+      if (xvfb.exitCode !== null || xvfb.signalCode !== null) return 'lost';
+      if (!existsSync(`/tmp/.X11-unix/X${display}`)) return null;
+      const lock = await readFile(`/tmp/.X${display}-lock`, 'utf8').catch(() => '');
+      return Number(lock.trim()) === xvfb.pid ? 'won' : null;
+    }, { what: `X server :${display}` });
+    if (owned === 'won') return { display, xvfb };
+    from = display + 1;
+  }
+  throw new Error('could not start an X server');
 }
 
 function stopChild(child, signal = 'SIGTERM') {
@@ -60,18 +81,17 @@ export function exitOf(child, timeout = 10000) {
 
 // One X server with a window manager and one temporary home per test file.
 export async function startDesktop() {
-  const display = freeDisplay();
-  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'], {
-    stdio: 'ignore',
-  });
+  const { display, xvfb } = await startXServer();
   const env = { ...process.env, DISPLAY: `:${display}` };
   delete env.WAYLAND_DISPLAY;
-  await waitFor(() => existsSync(`/tmp/.X11-unix/X${display}`), { what: `X server :${display}` });
   // Closing, minimising and raising are the window manager's work on X.
   const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
-  await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'), {
-    what: 'window manager',
-  });
+  let wmError;
+  wm.once('error', (error) => (wmError = error));
+  await waitFor(async () => {
+    if (wmError) throw new Error(`openbox (Debian package "openbox") is needed: ${wmError.message}`);
+    return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id');
+  }, { what: 'window manager' });
 
   const root = await mkdtemp(path.join(tmpdir(), 'sorv-gui-'));
   const home = path.join(root, 'home');
