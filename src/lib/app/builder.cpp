@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "services/core_modules.h"
 
 namespace sorv {
 
@@ -36,7 +37,12 @@ std::vector<std::string> Builder::service_names() const {
 
 Result<std::unique_ptr<App>> Builder::build(config::ShellContext context,
                                             std::unique_ptr<platform::Platform> platform) {
-  auto app = std::make_unique<App>(std::move(context), std::move(platform), std::move(services_),
+  // The shell's own core modules ("path", "app") come ahead of the registered
+  // services and are set up first.
+  std::vector<std::unique_ptr<Service>> services = make_core_modules();
+  for (auto& s : services_) services.push_back(std::move(s));
+  services_.clear();
+  auto app = std::make_unique<App>(std::move(context), std::move(platform), std::move(services),
                                    std::move(setup_), std::move(listeners_), std::move(command_handler_));
   if (auto r = app->setup_services(); !r) return r.error();
   return app;

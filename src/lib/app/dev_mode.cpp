@@ -16,12 +16,6 @@ namespace {
 int stop_pipe[2] = {-1, -1};
 bool server_stopped = false;
 
-void stop_server_once(devserve::DevServer& server) {
-  if (server_stopped) return;
-  server_stopped = true;
-  server.stop();
-}
-
 // Signal handlers may do next to nothing: wake the loop through a pipe.
 extern "C" void on_stop_signal(int) {
   int saved = errno;
@@ -29,8 +23,13 @@ extern "C" void on_stop_signal(int) {
   errno = saved;
 }
 
-void install_stop_signals(App& app, devserve::DevServer& server) {
-  if (::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) die_unrecoverable("failed to watch for stop signals");
+void stop_server_once(devserve::DevServer& server) {
+  if (server_stopped) return;
+  server_stopped = true;
+  server.stop();
+}
+
+void watch_stop_signals(App& app, devserve::DevServer& server) {
   app.platform().watch_readable(stop_pipe[0], [&app, &server] {
     char drained[16];
     while (::read(stop_pipe[0], drained, sizeof drained) > 0) {
@@ -39,22 +38,28 @@ void install_stop_signals(App& app, devserve::DevServer& server) {
     stop_server_once(server);
     (void)app.request_exit(0);
   });
-  struct sigaction action {};
-  action.sa_handler = on_stop_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace
 
+void catch_stop_signals() {
+  if (::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) die_unrecoverable("failed to watch for stop signals");
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  // Also when the shell that started us asked for SIGINT to be ignored.
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 int serve_in_development_mode(App& app, int port) {
+  if (stop_pipe[0] < 0) catch_stop_signals();
   auto server = devserve::start_dev_server(app, port);
   if (!server) die_unrecoverable("failed to start the development server: " + server.error().message);
+  watch_stop_signals(app, *server.value());
   std::printf("ready %s %s\n", server.value()->url().c_str(), server.value()->token().c_str());
   std::fflush(stdout);
-  install_stop_signals(app, *server.value());
   int code = app.run(WindowMode::None);
   stop_server_once(*server.value());
   return code;

@@ -6,6 +6,10 @@
 
 namespace sorv {
 
+// Catches SIGINT and SIGTERM from here on; a stop asked for during start-up
+// takes effect as soon as the loop runs. Call before anything else.
+void catch_stop_signals();
+
 // Starts the development server, prints "ready URL TOKEN" as the first line
 // on standard output, and runs the loop until SIGINT or SIGTERM; then the
 // services' exit work runs and 0 is returned.

@@ -12,6 +12,7 @@ constexpr std::string_view kRunFailed = "failed to run application: ";
 }  // namespace
 
 int run(const StartOptions& options) {
+  if (options.mode == StartMode::DevServe) catch_stop_signals();
   Builder builder = make_shell_builder(options.mode);
   config::ShellContext context = create_context_on_thread(config::embedded_assets());
 
