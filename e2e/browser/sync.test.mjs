@@ -67,20 +67,21 @@ test('the lists are pulled, cached, and shown from the cache after a reload whil
   assert.equal(await cachedCount(shell, 'customers'), (await serviceCall('GET', '/customers', { token })).customers.length);
   assert.equal(await cachedCount(shell, 'orders'), (await serviceCall('GET', '/orders', { token })).orders.length);
 
-  // A product the cache cannot know yet tells the cached list from the pulled one.
+  // Records the cache cannot know yet tell the cached lists from the pulled ones.
   await serviceCall('POST', '/products', { token, body: { name: '新到货磷肥', price: 88, unit: '袋', stock: 0 } });
+  await serviceCall('POST', '/customers', { token, body: { name: '新来的客户', phone: '13911112222' } });
   await standin.control.hold(LISTS);
   await page.reload();
   await standin.control.waitHeld(LISTS);
   await page.getByText('同步中...').waitFor();
   const cachedLow = products.filter((p) => p.isActive && isLow(p)).length;
   await nav.badge.getByText(String(cachedLow), { exact: true }).waitFor();
-  await nav.entry('products').click();
-  await page.getByText('草甘膦除草剂').first().waitFor();
-  assert.equal(await page.getByText('新到货磷肥').count(), 0, 'the new product only comes with the pull');
+  await nav.entry('customers').click();
+  await page.getByText('王建国').first().waitFor();
+  assert.equal(await page.getByText('新来的客户').count(), 0, 'the new customer only comes with the pull');
 
   await standin.control.release();
-  await page.getByText('新到货磷肥').first().waitFor({ timeout: 15000 });
+  await page.getByText('新来的客户').first().waitFor({ timeout: 15000 });
   await nav.badge.getByText(String(products.filter(isLow).length + 1), { exact: true }).waitFor();
   await nav.syncDone.waitFor();
 });

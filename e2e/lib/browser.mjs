@@ -1,8 +1,7 @@
 // Debian's Chromium, headless, driven by playwright-core, with a fresh
-// profile folder per launch (local storage survives reloads within it).
+// profile per launch (local storage survives reloads within its context).
 
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 
 import { chromium } from 'playwright-core';
@@ -24,28 +23,26 @@ const FLAGS = [
 // The window's own size, so screenshots look like the desktop client.
 export const WINDOW = { width: 1280, height: 800 };
 
+// playwright starts Chromium with a new temporary --user-data-dir of its own
+// for every launch (and removes it on close); a persistent profile folder
+// would add seconds to every start.
 export async function launchBrowser({ viewport = WINDOW, colorScheme = 'light' } = {}) {
-  const profile = await mkdtemp(path.join(tmpdir(), 'sorv-e2e-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
+  const browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     chromiumSandbox: false,
     args: FLAGS,
-    viewport,
-    colorScheme,
-    locale: 'zh-CN',
-    timezoneId: 'Asia/Shanghai',
   });
+  const context = await browser.newContext({ viewport, colorScheme, locale: 'zh-CN', timezoneId: 'Asia/Shanghai' });
   const consoleErrors = [];
   context.on('page', (page) => watchPage(page, consoleErrors));
-  for (const page of context.pages()) watchPage(page, consoleErrors);
   return {
+    browser,
     context,
     consoleErrors,
     page: async () => context.pages()[0] ?? context.newPage(),
     async close() {
-      await context.close().catch(() => {});
-      await rm(profile, { recursive: true, force: true });
+      await browser.close().catch(() => {});
     },
   };
 }
