@@ -22,7 +22,7 @@ export function NavItem(props: NavItemProps) {
       onDrop={onDrop}
       style={lit && !isDark ? LIT_GRADIENT : undefined}
       className={clsx(
-        'group relative flex w-full items-center gap-3 rounded-2xl py-2.5 pl-3 pr-3 text-left text-sm transition-all duration-200',
+        'group relative flex w-full items-center gap-3 rounded-2xl py-2.5 pl-5 pr-3 text-left text-sm transition-all duration-200',
         lit
           ? clsx('font-bold text-white shadow-md', isDark && 'bg-white/[.18] backdrop-blur-[8px]')
           : clsx('font-medium', isDark ? 'text-white/75 hover:bg-white/10' : 'text-[#475569] hover:bg-[#f1f5f9]'),
@@ -32,7 +32,7 @@ export function NavItem(props: NavItemProps) {
       <GripVertical
         size={12}
         className={clsx(
-          'absolute left-0.5 top-1/2 -translate-y-1/2 opacity-0 transition-opacity group-hover:opacity-60',
+          'absolute left-1 top-1/2 -translate-y-1/2 opacity-0 transition-opacity group-hover:opacity-60',
           lit || isDark ? 'text-white' : 'text-slate-400',
         )}
       />
