@@ -199,6 +199,17 @@ describe('shop lookup', () => {
     expect(client._shopId).toBe('s1');
   });
 
+  it('does not keep the shop of a user who signed out during the lookup', async () => {
+    let answer!: (response: Response) => void;
+    service({ 'GET /shops/my': () => new Promise<Response>((resolve) => (answer = resolve)) });
+    const lookup = client.getMyShop();
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    client.clearToken();
+    answer(json({ id: 'old-shop' }));
+    await lookup;
+    expect(client._shopId).toBeNull();
+  });
+
   it('is dropped with the token', async () => {
     service({ 'GET /shops/my': json({ id: 's1' }) });
     await client.ensureShopId();

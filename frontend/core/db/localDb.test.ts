@@ -79,6 +79,23 @@ describe('getDb', () => {
     expect(calls.filter((c) => c.cmd === 'plugin:sql|load')).toHaveLength(1);
     expect(creates(calls)).toEqual(['products', 'customers']);
   });
+  it('makes a caller that comes while the tables are being created wait for them', async () => {
+    let releaseCreate!: () => void;
+    const held = new Promise<void>((resolve) => (releaseCreate = resolve));
+    const calls = sqlService((_cmd, a) =>
+      a.query?.includes('EXISTS orders') ? held.then(() => [1, 0]) : [],
+    );
+    const { getDb, LocalDb } = await freshModules();
+    const opening = getDb();
+    await vi.waitFor(() => expect(creates(calls)).toContain('orders'));
+    const late = LocalDb.getSyncMeta('last_synced_at');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(calls.some((c) => c.cmd === 'plugin:sql|select')).toBe(false);
+    releaseCreate();
+    await Promise.all([opening, late]);
+    const selectAt = calls.findIndex((c) => c.cmd === 'plugin:sql|select');
+    expect(selectAt).toBeGreaterThan(calls.findIndex((c) => c.query?.includes('EXISTS sync_meta')));
+  });
 });
 
 describe('LocalDb', () => {
