@@ -92,6 +92,13 @@ describe('Sidebar entries', () => {
     expect(entryIds().slice(-2)).toEqual(['region-analysis', 'profit-stats']);
   });
 
+  it('the settings entry takes no drops', () => {
+    renderSidebar();
+    drag('orders', 'settings');
+    expect(entryIds()).toEqual(NAV_ITEMS.map((e) => e.id));
+    expect(localStorage.getItem('sorv-nav-prefs')).toBeNull();
+  });
+
   it('a drop onto the dragged entry itself changes and writes nothing', () => {
     renderSidebar();
     drag('orders', 'orders');

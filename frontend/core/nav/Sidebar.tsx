@@ -1,17 +1,15 @@
 import { useMemo } from 'react';
 import clsx from 'clsx';
-import { Settings } from 'lucide-react';
 import { useAuth } from '../auth/AuthContext';
 import { useAppStore, type PageId } from '../state/appStore';
-import { isNavActive } from './isNavActive';
 import { countLowStock } from './lowStock';
 import { NavGroupLabel } from './NavGroupLabel';
 import { NavItem } from './NavItem';
 import { NavItemCompact } from './NavItemCompact';
 import { NavItemIconOnly } from './NavItemIconOnly';
-import { NAV_GROUP_LABELS, SETTINGS_ENTRY, type NavGroup, type NavLayout } from './navItems';
-import { dragRing, LIT_GRADIENT } from './navItemProps';
+import { NAV_GROUP_LABELS, type NavGroup, type NavLayout } from './navItems';
 import { useNavPrefs } from './navPrefs';
+import { SettingsEntry } from './SettingsEntry';
 import { SidebarBrand } from './SidebarBrand';
 import { SyncButton } from './SyncButton';
 import { swallowDrag, useNavDrag } from './useNavDrag';
@@ -95,40 +93,12 @@ export function Sidebar() {
           {GROUPS.map(renderGroup)}
         </nav>
         <div className={clsx('flex flex-col gap-2 border-t p-3', isDark ? 'border-white/10' : 'border-slate-100')}>
-          {iconOnly ? (
-            <button
-              type="button"
-              draggable
-              title={SETTINGS_ENTRY.label}
-              aria-label={SETTINGS_ENTRY.label}
-              aria-current={isNavActive(currentPage, 'settings') ? 'page' : undefined}
-              onClick={() => navigateTo('settings')}
-              onDragOver={swallowDrag}
-              onDrop={swallowDrag}
-              style={isNavActive(currentPage, 'settings') && !isDark ? LIT_GRADIENT : undefined}
-              className={clsx(
-                'mx-auto flex h-10 w-10 items-center justify-center rounded-2xl transition-all',
-                isNavActive(currentPage, 'settings')
-                  ? clsx('text-white shadow-md', isDark && 'bg-white/20')
-                  : isDark
-                    ? 'text-white/70 hover:bg-white/10'
-                    : 'text-[#64748b] hover:bg-[#f1f5f9]',
-                dragRing(false, isDark),
-              )}
-            >
-              <Settings size={18} />
-            </button>
-          ) : (
-            <NavItem
-              id={SETTINGS_ENTRY.id}
-              label={SETTINGS_ENTRY.label}
-              current={currentPage}
-              onClick={() => navigateTo('settings')}
-              onDragOver={swallowDrag}
-              onDrop={swallowDrag}
-              isDark={isDark}
-            />
-          )}
+          <SettingsEntry
+            current={currentPage}
+            iconOnly={iconOnly}
+            isDark={isDark}
+            onClick={() => navigateTo('settings')}
+          />
           {!iconOnly && (
             <SyncButton
               isSyncing={syncStatus.is_syncing}
