@@ -306,6 +306,38 @@ TEST_F(HttpServiceTest, ConnectionFailureAnswersTheClientsText) {
   EXPECT_NE(sent.error.find("onnect"), std::string::npos) << sent.error;
 }
 
+// A listener whose accept queue is full: further connection attempts get no
+// answer at all, so only the connect timeout can end them.
+struct SilentListener {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  SilentListener() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd, 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    ::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  ~SilentListener() {
+    ::close(filler);
+    ::close(fd);
+  }
+};
+
+TEST_F(HttpServiceTest, ConnectTimeoutEndsAConnectionThatNeverCompletes) {
+  SilentListener silent;
+  Answer prepared = fetch("http://localhost:" + std::to_string(silent.port) + "/", {{"connectTimeout", 300}});
+  ASSERT_TRUE(prepared.ok) << prepared.error;
+  Answer sent = send(prepared.json().get<std::uint64_t>());
+  EXPECT_FALSE(sent.ok);
+  EXPECT_NE(sent.error.find("Timeout was reached"), std::string::npos) << sent.error;
+}
+
 TEST_F(HttpServiceTest, LargeBodyArrivesWholeInBoundedChunks) {
   constexpr std::size_t kSize = 8 << 20;
   std::string big(kSize, '\0');
