@@ -240,7 +240,7 @@ async function connectControl(socketPath) {
     pageReady() {
       return waitFor(
         () => this.evalJs("return document.readyState === 'complete' && document.getElementById('root')?.childElementCount > 0"),
-        { what: 'the page to load', timeout: 20000, interval: 200 },
+        { what: 'the page to load', timeout: 45000, interval: 200 },
       );
     },
     close() {

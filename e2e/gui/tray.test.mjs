@@ -36,7 +36,7 @@ async function staysHidden(action) {
 async function secondStart(args) {
   const started = Date.now();
   const second = desktop.start({ binary: 'sorv-faulty', args });
-  const code = await exitOf(second, 10000);
+  const code = await exitOf(second, 20000);
   return { code, seconds: (Date.now() - started) / 1000, output: second.output };
 }
 

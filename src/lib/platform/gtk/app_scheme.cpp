@@ -146,8 +146,27 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   read_body_chunk(std::move(job));
 }
 
+// The engine usually hands the body over already in memory: take what can be
+// read without waiting at once, and wait only for a stream that is not ready.
 void read_body_chunk(std::unique_ptr<IpcJob> job) {
   GInputStream* stream = job->body.get();
+  if (G_IS_POLLABLE_INPUT_STREAM(stream) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream))) {
+    std::uint8_t buffer[64 * 1024];
+    while (true) {
+      GError* error = nullptr;
+      gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream), buffer, sizeof buffer,
+                                                          nullptr, &error);
+      if (n == 0) return dispatch(std::move(job));
+      if (n > 0) {
+        job->http.body.insert(job->http.body.end(), buffer, buffer + n);
+        continue;
+      }
+      bool would_block = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+      g_clear_error(&error);
+      if (!would_block) return finish_answer(job->request.get(), error_answer(400, "failed to read the call's body"));
+      break;
+    }
+  }
   g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk, job.release());
 }
 
