@@ -5,7 +5,7 @@ const TILE_GRADIENT = { background: 'linear-gradient(135deg, #60a5fa, #818cf8)' 
 
 export function SidebarBrand({ iconOnly, isDark }: { iconOnly: boolean; isDark: boolean }) {
   return (
-    <div className={clsx('flex items-center gap-2.5 pb-4 pt-5', iconOnly ? 'justify-center' : 'pl-4 pr-3')}>
+    <div className={clsx('flex items-center gap-2 pb-4 pt-5', iconOnly ? 'justify-center' : 'pl-4 pr-2')}>
       <div
         style={TILE_GRADIENT}
         className="flex h-10 w-10 shrink-0 items-center justify-center rounded-2xl text-xl font-black text-white shadow-lg"
