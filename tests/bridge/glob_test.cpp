@@ -31,6 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
         GlobCase{"********x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
         GlobCase{"mailto:*", "mailto:a@b.c", true}, GlobCase{"http://*", "https://x", false}));
 
+TEST(GlobLongTexts, StarsOverAVeryLongAddress) {
+  std::string url = "https://" + std::string(2'000'000, 'a') + "/b";
+  EXPECT_TRUE(glob_match("https://*a*/b", url));
+  EXPECT_FALSE(glob_match("https://*a*/c", url));
+}
+
 TEST(GlobOptions, LiteralSeparatorKeepsStarsInsideOneFolder) {
   GlobOptions o;
   o.literal_separator = true;

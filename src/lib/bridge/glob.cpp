@@ -8,15 +8,17 @@ namespace {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Matching is memoised over (pattern position, text position), so a pattern
-// with many stars stays linear in the text for each pattern position instead
-// of backtracking exponentially.
+// With literal separators, matching is memoised over (pattern position, text
+// position), so a pattern with many stars cannot backtrack exponentially; the
+// texts there are paths, so the table stays small.
 class Matcher {
  public:
   Matcher(std::string_view pattern, std::string_view text, const GlobOptions& options)
-      : p_(pattern), t_(text), o_(options), memo_((p_.size() + 1) * (t_.size() + 1), 0) {}
+      : p_(pattern), t_(text), o_(options) {
+    if (o_.literal_separator) memo_.assign((p_.size() + 1) * (t_.size() + 1), 0);
+  }
 
-  bool run() { return match(0, 0); }
+  bool run() { return o_.literal_separator ? match(0, 0) : match_crossing(); }
 
  private:
   bool is_separator(char c) const { return c == '/' || (o_.backslash_is_separator && c == '\\'); }
@@ -71,6 +73,45 @@ class Matcher {
     return found != inverted;
   }
 
+  // When "*" may match anything, the last star alone needs to be retried
+  // (the classic wildcard walk): linear memory, however long the text.
+  bool match_crossing() {
+    std::size_t pi = 0, ti = 0;
+    std::size_t star = std::string_view::npos, star_text = 0;
+    while (ti < t_.size()) {
+      if (pi < p_.size() && p_[pi] == '*') {
+        star = ++pi;
+        star_text = ti;
+        continue;
+      }
+      if (pi < p_.size()) {
+        std::size_t next = one_char(pi, t_[ti]);
+        if (next != std::string_view::npos) {
+          pi = next;
+          ++ti;
+          continue;
+        }
+      }
+      if (star == std::string_view::npos) return false;
+      pi = star;
+      ti = ++star_text;
+    }
+    while (pi < p_.size() && p_[pi] == '*') ++pi;
+    return pi == p_.size();
+  }
+
+  // The pattern position after the one-character item at `pi` when it
+  // matches `c` ("?", a set or a literal); npos otherwise.
+  std::size_t one_char(std::size_t pi, char c) const {
+    if (p_[pi] == '?') return blocked(c) ? std::string_view::npos : pi + 1;
+    if (p_[pi] == '[') {
+      std::size_t end = set_end(pi);
+      if (end != std::string_view::npos)
+        return !blocked(c) && set_contains(pi, end, c) ? end : std::string_view::npos;
+    }
+    return same(p_[pi], c) ? pi + 1 : std::string_view::npos;
+  }
+
   bool match(std::size_t pi, std::size_t ti) {
     char& seen = memo_[pi * (t_.size() + 1) + ti];
     if (seen != 0) return seen == 1;
@@ -91,14 +132,8 @@ class Matcher {
       }
     }
     if (ti == t_.size()) return false;
-    if (c == '?') return !blocked(t_[ti]) && match(pi + 1, ti + 1);
-    if (c == '[') {
-      std::size_t end = set_end(pi);
-      if (end != std::string_view::npos) {
-        return !blocked(t_[ti]) && set_contains(pi, end, t_[ti]) && match(end, ti + 1);
-      }
-    }
-    return same(c, t_[ti]) && match(pi + 1, ti + 1);
+    std::size_t next = one_char(pi, t_[ti]);
+    return next != std::string_view::npos && match(next, ti + 1);
   }
 
   std::string_view p_, t_;
