@@ -1,6 +1,7 @@
 #include "services/sql/connection.h"
 
 #include <cctype>
+#include <chrono>
 #include <string_view>
 
 #include "services/sql/sql_values.h"
@@ -36,11 +37,8 @@ Connection::~Connection() {
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
   });
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
+  state_.store(kStopping, std::memory_order_release);
+  state_.notify_all();
   thread_.join();
 }
 
@@ -52,26 +50,45 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& file) {
   return connection;
 }
 
+namespace {
+
+// Waking a sleeping thread costs more than a short statement takes, so both
+// sides of the hand-over watch the state for a moment before they sleep:
+// back-to-back statements (a pull writes thousands) then never sleep at all.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+void wait_while(const std::atomic<std::uint32_t>& state, std::uint32_t value) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (int i = 0;; ++i) {
+    if (state.load(std::memory_order_acquire) != value) return;
+    relax();
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+  }
+  while (state.load(std::memory_order_acquire) == value) state.wait(value, std::memory_order_acquire);
+}
+
+}  // namespace
+
 void Connection::run(const std::function<void()>& job) {
-  std::unique_lock lock(mutex_);
   job_ = &job;
-  job_done_ = false;
-  wake_.notify_one();
-  done_.wait(lock, [this] { return job_done_; });
+  state_.store(kPosted, std::memory_order_release);
+  state_.notify_all();
+  wait_while(state_, kPosted);
 }
 
 void Connection::thread_loop() {
-  std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return job_ != nullptr || stopping_; });
-    if (job_ == nullptr) return;
-    const auto* job = job_;
-    lock.unlock();
-    (*job)();
-    lock.lock();
-    job_ = nullptr;
-    job_done_ = true;
-    done_.notify_one();
+    wait_while(state_, kIdle);
+    if (state_.load(std::memory_order_acquire) == kStopping) return;
+    (*job_)();
+    state_.store(kIdle, std::memory_order_release);
+    state_.notify_all();
   }
 }
 

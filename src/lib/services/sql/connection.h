@@ -6,11 +6,10 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -61,12 +60,11 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
+  // The hand-over between the caller and the connection's thread. A lease
+  // gives one caller the connection at a time, so there is at most one job.
+  enum State : std::uint32_t { kIdle, kPosted, kStopping };
+  std::atomic<std::uint32_t> state_{kIdle};
   const std::function<void()>* job_ = nullptr;
-  bool job_done_ = false;
-  bool stopping_ = false;
   std::thread thread_;
 };
 

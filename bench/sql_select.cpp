@@ -1,0 +1,112 @@
+// One "plugin:sql|select" of one row, dispatched in-process through the
+// application's bridge (grant check, worker pool, the connection's own thread)
+// and, for comparison, through the service's handler directly.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "app/app.h"
+#include "config/context.h"
+#include "services/factories.h"
+#include "sql_products.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+constexpr int kWarmUp = 500;
+constexpr int kRounds = 20000;
+
+sorv::bridge::InvokeResponse invoke_and_wait(sorv::App& app, const std::string& command, json args) {
+  sorv::bridge::InvokeRequest request;
+  request.command = command;
+  request.body = sorv::bridge::Payload::of_json(std::move(args));
+  std::mutex mutex;
+  std::condition_variable done;
+  std::optional<sorv::bridge::InvokeResponse> answer;
+  app.invoke(std::move(request), [&](sorv::bridge::InvokeResponse response) {
+    std::lock_guard lock(mutex);
+    answer = std::move(response);
+    done.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return answer.has_value(); });
+  return std::move(*answer);
+}
+
+void print_figures(const char* what, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+  double sum = 0;
+  for (double m : micros) sum += m;
+  std::printf("%-34s median %7.1f us  p90 %7.1f us  p99 %7.1f us  mean %7.1f us  (%zu calls)\n", what, at(0.5),
+              at(0.9), at(0.99), sum / static_cast<double>(micros.size()), micros.size());
+}
+
+template <class Call>
+std::vector<double> measure(Call call) {
+  for (int i = 0; i < kWarmUp; ++i) call();
+  std::vector<double> micros;
+  micros.reserve(kRounds);
+  for (int i = 0; i < kRounds; ++i) {
+    const auto start = Clock::now();
+    call();
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  return micros;
+}
+
+}  // namespace
+
+int main() {
+  // A private home, so the benchmark never touches a real user's database.
+  std::string root = (std::filesystem::temp_directory_path() / "sorv-bench-XXXXXX").string();
+  if (::mkdtemp(root.data()) == nullptr) return 1;
+  ::setenv("HOME", root.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+
+  sorv::config::ShellContext context;
+  sorv::config::build_context(context, sorv::config::embedded_assets());
+  std::vector<std::unique_ptr<sorv::Service>> services;
+  services.push_back(sorv::make_sql_service());
+  sorv::App app(std::move(context), sorv::platform::make_headless_platform(), std::move(services), nullptr, {},
+                nullptr);
+
+  const json db = "sqlite:sorv.db";
+  for (auto [command, args] : {std::pair{"plugin:sql|load", json{{"db", db}}},
+                               {"plugin:sql|execute", json{{"db", db}, {"query", sorv::bench::kCreateProducts}, {"values", json::array()}}},
+                               {"plugin:sql|execute", json{{"db", db}, {"query", sorv::bench::kUpsertProduct}, {"values", sorv::bench::product_values(1)}}}}) {
+    auto answer = invoke_and_wait(app, command, args);
+    if (!answer.ok) {
+      std::fprintf(stderr, "%s failed: %s\n", command, answer.payload.json.dump().c_str());
+      return 1;
+    }
+  }
+
+  const json select_args = {{"db", db}, {"query", "SELECT * FROM products WHERE id=?"}, {"values", {"prod-1"}}};
+  std::printf("sql_select: one select of one products row (18 columns)\n");
+  auto through_bridge = measure([&] { (void)invoke_and_wait(app, "plugin:sql|select", select_args); });
+  print_figures("App::invoke (bridge, in-process)", through_bridge);
+
+  sorv::Service* sql = app.service("sql");
+  const sorv::CommandSpec* spec = sql->find_command("select");
+  sorv::bridge::InvokeRequest request;
+  request.command = "plugin:sql|select";
+  request.body = sorv::bridge::Payload::of_json(select_args);
+  std::vector<sorv::config::CommandGrant> grants;
+  sorv::CommandCall call{request, "sql", "select", grants, app.context()};
+  auto direct = measure([&] { (void)spec->run(call); });
+  print_figures("handler directly", direct);
+  std::printf("target: median through App::invoke under 50 us\n");
+
+  app.exit_work_and_cleanup();
+  std::filesystem::remove_all(root);
+  return 0;
+}
