@@ -4,6 +4,8 @@
 //   node bench/frontend_sync.mjs [rows per list, default 5000] [rounds, default 3]
 // Prints its figures; asserts nothing.
 
+import { cpus, loadavg } from 'node:os';
+
 import { OWNER, navColumn, openClient, signIn } from '../e2e/lib/session.mjs';
 import { startStandin } from '../e2e/lib/standin.mjs';
 import { eventually } from '../e2e/lib/wait.mjs';
@@ -11,6 +13,8 @@ import { eventually } from '../e2e/lib/wait.mjs';
 const ROWS = Number(process.argv[2] ?? 5000);
 const ROUNDS = Number(process.argv[3] ?? 3);
 const LISTS = ['/products', '/customers', '/orders'];
+// Generous limits: on a busy machine a statement through the bridge can take tens of ms.
+const LIMIT_MS = Math.max(120000, ROWS * 3 * 40);
 const SELECT = 'plugin%3Asql%7Cselect';
 
 // Runs in the page before its scripts: notes when the column's sync button
@@ -54,8 +58,9 @@ async function cachedRows(shell) {
 
 // Both sign-in pulls write back; wait until the cache is full and quiet.
 async function settle(shell) {
-  await eventually(async () => (await cachedRows(shell)) >= 3 * ROWS, { timeoutMs: 120000, intervalMs: 200,
+  await eventually(async () => (await cachedRows(shell)) >= 3 * ROWS, { timeoutMs: LIMIT_MS, intervalMs: 200,
     what: 'the first write-back' });
+  const fullAt = Date.now();
   let last = await syncedAt(shell);
   let quietSince = Date.now();
   while (Date.now() - quietSince < 1500) {
@@ -63,6 +68,7 @@ async function settle(shell) {
     const now = await syncedAt(shell);
     if (now !== last) [last, quietSince] = [now, Date.now()];
   }
+  return fullAt;
 }
 
 async function warmPull(page, shell) {
@@ -80,7 +86,7 @@ async function warmPull(page, shell) {
   );
   const origin = await page.evaluate(() => performance.timeOrigin);
   const storedAt = await eventually(async () => ((await syncedAt(shell)) !== before ? Date.now() : null), {
-    timeoutMs: 120000, intervalMs: 20, what: 'the write-back',
+    timeoutMs: LIMIT_MS, intervalMs: 20, what: 'the write-back',
   });
   return { pull: pulledAt - clickedAt, writeBack: storedAt - (origin + pulledAt) };
 }
@@ -117,8 +123,9 @@ async function main() {
     const signInStart = Date.now();
     await signIn(page, OWNER);
     await navColumn(page).syncDone.waitFor({ timeout: 120000 });
-    const firstShown = Date.now() - signInStart;
-    await settle(shell);
+    const shownAt = Date.now();
+    const firstShown = shownAt - signInStart;
+    const firstStored = (await settle(shell)) - shownAt;
 
     const pulls = [];
     for (let round = 0; round < ROUNDS; round += 1) {
@@ -128,8 +135,10 @@ async function main() {
     const loads = [];
     for (let round = 0; round < ROUNDS; round += 1) loads.push(await cachedLoad(page, standin));
 
-    console.log(`frontend_sync: ${ROWS} products, ${ROWS} customers, ${ROWS} orders; median of ${ROUNDS} rounds`);
+    console.log(`frontend_sync: ${ROWS} products, ${ROWS} customers, ${ROWS} orders; median of ${ROUNDS} rounds; ` +
+      `load average ${loadavg().map((l) => l.toFixed(1)).join(' ')} on ${cpus().length} cores`);
     console.log(`  sign-in to lists shown (empty cache, two pulls)      ${ms(firstShown)}`);
+    console.log(`  sign-in write-back until every row is cached          ${ms(firstStored)}  (two pulls interleaved)`);
     console.log(`  pull: sync click to lists replaced and drawn          ${ms(median(pulls.map((p) => p.pull)))}  (target < 1500 ms)`);
     console.log(`  write-back: lists replaced to last row stored         ${ms(median(pulls.map((p) => p.writeBack)))}  (target < 5000 ms)`);
     console.log(`  cache read: three selects of ${3 * ROWS} rows           ${ms(median(loads.map((l) => l.reads)))}`);

@@ -5,9 +5,17 @@ import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 
 const running = new Set();
-process.on('exit', () => {
+const killAll = () => {
   for (const child of running) child.kill('SIGKILL');
-});
+};
+process.on('exit', killAll);
+// A signal ends node without its 'exit' event unless someone listens for it.
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.once(signal, () => {
+    killAll();
+    process.exit(128 + (signal === 'SIGINT' ? 2 : 15));
+  });
+}
 
 // Starts a program and resolves once a stdout line matches `ready`.
 export function startProcess(command, args, { env, cwd, ready, timeoutMs = 20000, name = command }) {
