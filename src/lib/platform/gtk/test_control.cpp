@@ -150,28 +150,46 @@ void TestControl::handle(int id, const std::string& line) {
   if (line.rfind("eval-js ", 0) == 0) return eval_js(id, line.substr(8));
   auto words = words_of(line);
   words.resize(std::max<std::size_t>(words.size(), 4));
-  StatusIcon* tray = platform_.status_icon();
-  if (words[0] == "tray-icon" || words[0] == "tray-menu" || words[0] == "tray") {
-    if (tray == nullptr) return answer(id, failed("no notification-area icon"));
-    if (words[0] == "tray-menu") return answer(id, tray->activate_item(words[1]) ? done() : failed("no menu item " + words[1]));
-    if (words[0] == "tray" && words[1] == "state")
-      return answer(id, json{{"ok", true}, {"present", true}, {"embedded", tray->embedded()},
-                             {"tooltip", tray->tooltip()}, {"menu", tray->menu_ids()},
-                             {"menu_open", tray->menu_open()}}.dump());
-    auto button = parse_button(words[2]);
-    if (words[1] == "double-click" && button) return tray->button_pressed(*button, true), answer(id, done());
-    if (words[1] == "click" && button && words[3] == "down") return tray->button_pressed(*button, false), answer(id, done());
-    if (words[1] == "click" && button && words[3] == "up") return tray->button_released(*button), answer(id, done());
-    return answer(id, failed("unknown command: " + line));
-  }
-  if (words[0] == "window") {
-    BrowserWindow* window = platform_.browser_window(words[2].empty() ? "main" : words[2]);
-    if (window == nullptr) return answer(id, failed("no window"));
-    if (words[1] == "state") return answer(id, window_state(*window).dump());
-    if (words[1] == "minimize") return window->minimize(), answer(id, done());
-    if (words[1] == "close") return window->request_close(), answer(id, done());
-  }
+  if (words[0] == "tray-icon" || words[0] == "tray-menu" || words[0] == "tray") return answer(id, handle_tray(words));
+  if (words[0] == "window") return answer(id, handle_window(words));
   answer(id, failed("unknown command: " + line));
+}
+
+std::string TestControl::handle_tray(const std::vector<std::string>& words) {
+  StatusIcon* tray = platform_.status_icon();
+  if (tray == nullptr) return failed("no notification-area icon");
+  if (words[0] == "tray-menu") return tray->activate_item(words[1]) ? done() : failed("no menu item " + words[1]);
+  if (words[0] == "tray" && words[1] == "state") {
+    return json{{"ok", true},          {"present", true},           {"embedded", tray->embedded()},
+                {"tooltip", tray->tooltip()}, {"menu", tray->menu_ids()}, {"menu_open", tray->menu_open()}}
+        .dump();
+  }
+  auto button = parse_button(words[2]);
+  if (words[0] != "tray-icon" || !button) return failed("unknown tray command");
+  if (words[1] == "double-click") {
+    tray->button_pressed(*button, true);
+  } else if (words[1] == "click" && words[3] == "down") {
+    tray->button_pressed(*button, false);
+  } else if (words[1] == "click" && words[3] == "up") {
+    tray->button_released(*button);
+  } else {
+    return failed("unknown tray command");
+  }
+  return done();
+}
+
+std::string TestControl::handle_window(const std::vector<std::string>& words) {
+  BrowserWindow* window = platform_.browser_window(words[2].empty() ? "main" : words[2]);
+  if (window == nullptr) return failed("no window");
+  if (words[1] == "state") return window_state(*window).dump();
+  if (words[1] == "minimize") {
+    window->minimize();
+  } else if (words[1] == "close") {
+    window->request_close();
+  } else {
+    return failed("unknown window command");
+  }
+  return done();
 }
 
 void TestControl::eval_js(int id, const std::string& body) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 
@@ -43,6 +44,8 @@ class TestControl {
   void read_client(int id);
   void drop_client(int id);
   void handle(int id, const std::string& line);
+  std::string handle_tray(const std::vector<std::string>& words);
+  std::string handle_window(const std::vector<std::string>& words);
   void answer(int id, const std::string& json);
   void eval_js(int id, const std::string& body);
 
