@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -82,11 +83,17 @@ std::optional<bridge::InvokeResponse> run_call(const RouteContext& context, brid
     std::optional<bridge::InvokeResponse> response;
   };
   auto pending = std::make_shared<Pending>();
-  context.backend.invoke(std::move(call), [pending](bridge::InvokeResponse response) {
+  auto respond = [pending](bridge::InvokeResponse response) {
     std::lock_guard lock(pending->mutex);
     if (!pending->response) pending->response = std::move(response);
     pending->done.notify_all();
-  });
+  };
+  // Every call must settle, even when the bridge itself fails to take it.
+  try {
+    context.backend.invoke(std::move(call), respond);
+  } catch (const std::exception& e) {
+    respond(bridge::InvokeResponse::failure(e.what()));
+  }
   std::unique_lock lock(pending->mutex);
   while (!pending->response) {
     if (context.stopping.load()) return std::nullopt;
