@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace sorv::bridge {
 namespace {
 
@@ -10,6 +12,10 @@ struct GlobCase {
   const char* text;
   bool expected;
 };
+
+std::ostream& operator<<(std::ostream& out, const GlobCase& c) {
+  return out << '"' << c.pattern << "\" vs \"" << c.text << '"';
+}
 
 class PlainGlob : public ::testing::TestWithParam<GlobCase> {};
 

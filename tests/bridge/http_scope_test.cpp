@@ -2,6 +2,8 @@
 // service's host at the default port, any http address on the loopback name.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "bridge/scope.h"
 #include "bridge/url_pattern.h"
 
@@ -18,6 +20,8 @@ struct FetchCase {
   const char* url;
   bool admitted;
 };
+
+std::ostream& operator<<(std::ostream& out, const FetchCase& c) { return out << '"' << c.url << '"'; }
 
 class HttpScope : public ::testing::TestWithParam<FetchCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace sorv::bridge {
 namespace {
 
@@ -12,6 +14,8 @@ struct ParseCase {
   const char* path;
   const char* serialized;
 };
+
+std::ostream& operator<<(std::ostream& out, const ParseCase& c) { return out << '"' << c.input << '"'; }
 
 class UrlParse : public ::testing::TestWithParam<ParseCase> {};
 
