@@ -277,6 +277,23 @@ TEST_F(DevServerTest, KeepsConnectionsAliveAndReadsChunkedBodies) {
   EXPECT_TRUE(client.closed_by_server());
 }
 
+TEST_F(DevServerTest, ContinuesAnnouncedBodiesAndClosesOldStyleConnections) {
+  HttpClient client(port_);
+  std::string body = "{\"n\":4}";
+  std::string request = post("plugin%3Aa%7Cfour", body, "Expect: 100-continue\r\n");
+  client.send_text(request.substr(0, request.size() - body.size()));
+  EXPECT_EQ(client.read_response().status, 100);
+  client.send_text(body);
+  auto answer = client.read_response();
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(answer.body)["body"]["n"], 4);
+
+  HttpClient old_style(port_);
+  old_style.send_text("GET / HTTP/1.0\r\nHost: " + host() + "\r\n\r\n");
+  EXPECT_EQ(old_style.read_response().status, 200);
+  EXPECT_TRUE(old_style.closed_by_server());
+}
+
 TEST_F(DevServerTest, MalformedFramingIsRefusedAndClosed) {
   std::string start = "POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: " + host() +
                       "\r\nX-Bridge-Token: " + server_->token() + "\r\nContent-Type: application/json\r\n";
