@@ -1,0 +1,93 @@
+// The SQL service behind the application's bridge: the compiled-in grants,
+// the worker pool and the connections' own threads, with many calls in flight.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "service_harness.h"
+#include "services/factories.h"
+
+namespace sorv {
+namespace {
+
+using nlohmann::json;
+
+class SqlThroughTheBridge : public ::testing::Test {
+ protected:
+  SqlThroughTheBridge() {
+    config::ShellContext context;
+    config::build_context(context, config::embedded_assets());
+    std::vector<std::unique_ptr<Service>> services;
+    services.push_back(make_sql_service());
+    app = std::make_unique<App>(std::move(context), platform::make_headless_platform(), std::move(services), nullptr,
+                                std::vector<WindowListener>{}, nullptr);
+  }
+
+  // Sends every call at once, as a page's script does, and waits for all answers.
+  std::vector<bridge::InvokeResponse> invoke_all(const std::vector<std::pair<std::string, json>>& calls) {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::optional<bridge::InvokeResponse>> answers(calls.size());
+    std::size_t answered = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      bridge::InvokeRequest request;
+      request.command = calls[i].first;
+      request.body = bridge::Payload::of_json(calls[i].second);
+      app->invoke(std::move(request), [&, i](bridge::InvokeResponse response) {
+        std::lock_guard lock(mutex);
+        answers[i] = std::move(response);
+        ++answered;
+        done.notify_all();
+      });
+    }
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(60), [&] { return answered == calls.size(); }));
+    std::vector<bridge::InvokeResponse> out;
+    for (auto& a : answers) out.push_back(a.value_or(bridge::InvokeResponse::failure("no answer")));
+    return out;
+  }
+  bridge::InvokeResponse invoke(const std::string& command, json args) { return invoke_all({{command, args}})[0]; }
+
+  testing::TempHome home;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(SqlThroughTheBridge, SixtyFourCallsInFlightOnOneDatabaseAllAnswer) {
+  ASSERT_TRUE(invoke("plugin:sql|load", {{"db", "sqlite:sorv.db"}}).ok);
+  ASSERT_TRUE(invoke("plugin:sql|execute", {{"db", "sqlite:sorv.db"},
+                                            {"query", "CREATE TABLE IF NOT EXISTS customers (id TEXT PRIMARY KEY, name TEXT NOT NULL)"},
+                                            {"values", json::array()}})
+                  .ok);
+  std::vector<std::pair<std::string, json>> calls;
+  for (int i = 0; i < 64; ++i) {
+    if (i % 4 == 3) {
+      calls.push_back({"plugin:sql|select",
+                       {{"db", "sqlite:sorv.db"}, {"query", "SELECT * FROM customers ORDER BY id"}, {"values", json::array()}}});
+    } else {
+      calls.push_back({"plugin:sql|execute",
+                       {{"db", "sqlite:sorv.db"},
+                        {"query", "INSERT OR REPLACE INTO customers (id,name) VALUES (?,?)"},
+                        {"values", {"c" + std::to_string(i), "客户" + std::to_string(i)}}}});
+    }
+  }
+  const auto answers = invoke_all(calls);
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    EXPECT_TRUE(answers[i].ok) << i << ": " << answers[i].payload.json.dump();
+  auto count = invoke("plugin:sql|select",
+                      {{"db", "sqlite:sorv.db"}, {"query", "SELECT count(*) AS n FROM customers"}, {"values", json::array()}});
+  EXPECT_EQ(count.payload.json, json::parse(R"([{"n": 48}])"));
+}
+
+TEST_F(SqlThroughTheBridge, FailuresReachThePageAsTheirText) {
+  auto not_loaded = invoke("plugin:sql|execute", {{"db", "sqlite:sorv.db"}, {"query", "SELECT 1"}, {"values", json::array()}});
+  EXPECT_FALSE(not_loaded.ok);
+  EXPECT_EQ(not_loaded.payload.json, "database sqlite:sorv.db not loaded");
+  auto bad_url = invoke("plugin:sql|load", {{"db", "postgres:sorv.db"}});
+  EXPECT_EQ(bad_url.payload.json, "invalid connection url: postgres:sorv.db");
+}
+
+}  // namespace
+}  // namespace sorv
