@@ -19,10 +19,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
-#include <nlohmann/json.hpp>
+#include "app/service.h"
+#include "bridge/acl.h"
+#include "config/context.h"
+#include "services/http/http_service.h"
 
 namespace {
 
@@ -83,7 +87,8 @@ struct Reply {
 };
 
 // One bridge call over its own connection to the development server.
-Reply bridge_call(int port, const std::string& token, const std::string& command_encoded, const std::string& body) {
+Reply bridge_call(int port, const std::string& token, const std::string& command_encoded,
+                  const std::string& body) {
   Reply reply;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
@@ -94,9 +99,11 @@ Reply bridge_call(int port, const std::string& token, const std::string& command
     ::close(fd);
     return reply;
   }
-  std::string request = "POST /ipc/" + command_encoded + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                        "\r\nX-Bridge-Token: " + token + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  std::string request =
+      "POST /ipc/" + command_encoded + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\nX-Bridge-Token: " + token +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n\r\n" + body;
   send_all(fd, request.data(), request.size());
   std::string data;
   char buffer[1 << 16];
@@ -111,7 +118,8 @@ Reply bridge_call(int port, const std::string& token, const std::string& command
       reply.status = std::atoi(data.c_str() + 9);
       std::string head = data.substr(0, head_end);
       for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (auto at = head.find("content-length:"); at != std::string::npos) length = std::stoul(head.substr(at + 15));
+      if (auto at = head.find("content-length:"); at != std::string::npos)
+        length = std::stoul(head.substr(at + 15));
       if (auto at = head.find("content-type:"); at != std::string::npos)
         reply.type = head.substr(at + 14, head.find("\r\n", at) - at - 14);
     }
@@ -127,6 +135,42 @@ long status_kib(pid_t pid, const char* field) {
   while (std::getline(in, line))
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
   return -1;
+}
+
+// The same body read by calling the service's handlers directly, to tell the
+// service's own cost from the development server's.
+double in_process_megabytes_per_second(int body_port, std::size_t& reads) {
+  sorv::config::ShellContext context;
+  sorv::config::build_context(context, sorv::config::AssetTable{});
+  sorv::http::HttpService service;
+  auto call = [&](const std::string& command, json args) {
+    const std::string full = "plugin:http|" + command;
+    auto grants =
+        sorv::bridge::find_grants(context.access, full, "main", "main", sorv::bridge::Origin::local());
+    sorv::bridge::InvokeRequest request;
+    request.command = full;
+    request.body = sorv::bridge::Payload::of_json(std::move(args));
+    sorv::CommandCall c{request, "http", command, grants.value_or(std::vector<sorv::config::CommandGrant>{}),
+                        context};
+    return service.find_command(command)->run(c);
+  };
+  auto start = std::chrono::steady_clock::now();
+  auto rid = call("fetch", {{"clientConfig",
+                             {{"method", "GET"},
+                              {"url", "http://localhost:" + std::to_string(body_port) + "/big"},
+                              {"headers", json::array()},
+                              {"data", nullptr}}}});
+  if (!rid) return 0;
+  auto sent = call("fetch_send", {{"rid", rid.value().json}});
+  if (!sent) return 0;
+  std::size_t received = 0;
+  for (reads = 1; reads < 10'000'000; ++reads) {
+    auto chunk = call("fetch_read_body", {{"rid", sent.value().json["rid"]}});
+    if (!chunk || chunk.value().raw.back() == 1) break;
+    received += chunk.value().raw.size() - 1;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return received == kBodySize ? received / 1e6 / seconds : 0;
 }
 
 }  // namespace
@@ -166,13 +210,17 @@ int main() {
   const long idle_rss = status_kib(shell, "VmRSS:");
 
   const json config = {{"clientConfig",
-                        {{"method", "GET"}, {"url", "http://localhost:" + std::to_string(body_port) + "/big"},
-                         {"headers", json::array()}, {"data", nullptr}}}};
+                        {{"method", "GET"},
+                         {"url", "http://localhost:" + std::to_string(body_port) + "/big"},
+                         {"headers", json::array()},
+                         {"data", nullptr}}}};
   auto start = std::chrono::steady_clock::now();
   Reply prepared = bridge_call(shell_port, token, "plugin%3Ahttp%7Cfetch", config.dump());
-  Reply sent = bridge_call(shell_port, token, "plugin%3Ahttp%7Cfetch_send", json{{"rid", json::parse(prepared.body)}}.dump());
+  Reply sent = bridge_call(shell_port, token, "plugin%3Ahttp%7Cfetch_send",
+                           json{{"rid", json::parse(prepared.body)}}.dump());
   if (sent.status != 200) {
-    std::fprintf(stderr, "fetch_send failed: %d %s / %s\n", sent.status, sent.body.c_str(), prepared.body.c_str());
+    std::fprintf(stderr, "fetch_send failed: %d %s / %s\n", sent.status, sent.body.c_str(),
+                 prepared.body.c_str());
     return 1;
   }
   const std::string read_args = json{{"rid", json::parse(sent.body)["rid"]}}.dump();
@@ -198,9 +246,15 @@ int main() {
               received == kBodySize && ended ? "complete" : "INCOMPLETE");
   std::printf("http_stream: %zu fetch_read_body calls, %.1f MB/s over the development server\n", reads,
               received / 1e6 / seconds);
-  std::printf("http_stream: shell resident memory idle %.1f MB, sampled peak %.1f MB, high-water mark %.1f MB\n",
-              idle_rss / 1024.0, peak_rss / 1024.0, hwm / 1024.0);
+  std::printf(
+      "http_stream: shell resident memory idle %.1f MB, sampled peak %.1f MB, high-water mark %.1f MB\n",
+      idle_rss / 1024.0, peak_rss / 1024.0, hwm / 1024.0);
   std::printf("http_stream: peak above idle %.1f MB (target under 64 MB)\n", (hwm - idle_rss) / 1024.0);
+
+  std::size_t direct_reads = 0;
+  double direct = in_process_megabytes_per_second(body_port, direct_reads);
+  std::printf("http_stream: in process, without the development server: %zu reads, %.1f MB/s\n", direct_reads,
+              direct);
 
   ::kill(shell, SIGTERM);
   int status = 0;

@@ -11,13 +11,16 @@ class AppModule final : public Service {
     add_command("name", [](const CommandCall& c) { return answer(c.context.config.productName); });
     add_command("version", [](const CommandCall& c) { return answer(c.context.config.version); });
     add_command("identifier", [](const CommandCall& c) { return answer(c.context.config.identifier); });
-    add_command("bundle_type", [](const CommandCall&) { return Result<bridge::Payload>(bridge::Payload::null()); });
+    add_command("bundle_type",
+                [](const CommandCall&) { return Result<bridge::Payload>(bridge::Payload::null()); });
     add_command("shell_version", [](const CommandCall&) { return answer(SORV_VERSION); });
   }
   std::string_view name() const override { return "app"; }
 
  private:
-  static Result<bridge::Payload> answer(std::string text) { return bridge::Payload::of_json(std::move(text)); }
+  static Result<bridge::Payload> answer(std::string text) {
+    return bridge::Payload::of_json(std::move(text));
+  }
 };
 
 }  // namespace

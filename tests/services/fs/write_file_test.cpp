@@ -19,7 +19,9 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bridge::Payload raw(const std::string& text) { return bridge::Payload::of_bytes(bridge::Bytes(text.begin(), text.end())); }
+bridge::Payload raw(const std::string& text) {
+  return bridge::Payload::of_bytes(bridge::Bytes(text.begin(), text.end()));
+}
 
 class WriteFileTest : public ::testing::Test {
  protected:
@@ -53,7 +55,8 @@ TEST_F(WriteFileTest, OptionsChooseAppendOrCreateNew) {
   Answer again = write_download("log.txt", "new", {{"createNew", true}});
   EXPECT_FALSE(again.ok);
   const std::string path = (home.downloads() / "log.txt").string();
-  EXPECT_TRUE(again.error.starts_with("failed to open file at path: " + path + " with error: ")) << again.error;
+  EXPECT_TRUE(again.error.starts_with("failed to open file at path: " + path + " with error: "))
+      << again.error;
   EXPECT_EQ(read_file(path), "one+two");
 
   EXPECT_TRUE(write_download("fresh.txt", "x", {{"createNew", true}}).ok);
@@ -74,15 +77,18 @@ TEST_F(WriteFileTest, BodyMayBeAnArrayOfByteValues) {
                     {{"path", "bytes.bin"}, {"options", R"({"baseDir":7})"}})
                   .ok);
   EXPECT_EQ(read_file(home.downloads() / "bytes.bin"), std::string("hi\0", 3));
-  for (json body : {json::object(), json("text"), json::array({1, 256}), json::array({-1}), json::array({"a"})}) {
+  for (json body :
+       {json::object(), json("text"), json::array({1, 256}), json::array({-1}), json::array({"a"})}) {
     SCOPED_TRACE(body.dump());
-    EXPECT_EQ(write(bridge::Payload::of_json(body), {{"path", "bytes.bin"}, {"options", R"({"baseDir":7})"}}).error,
-              "unexpected invoke body");
+    EXPECT_EQ(
+        write(bridge::Payload::of_json(body), {{"path", "bytes.bin"}, {"options", R"({"baseDir":7})"}}).error,
+        "unexpected invoke body");
   }
 }
 
 TEST_F(WriteFileTest, PathHeaderIsPercentDecodedAndMustBeUtf8) {
-  ASSERT_TRUE(write(raw("x"), {{"path", "%E5%AE%89%E8%A3%85%20%E5%8C%85.exe"}, {"options", R"({"baseDir":7})"}}).ok);
+  ASSERT_TRUE(
+      write(raw("x"), {{"path", "%E5%AE%89%E8%A3%85%20%E5%8C%85.exe"}, {"options", R"({"baseDir":7})"}}).ok);
   EXPECT_TRUE(std::filesystem::exists(home.downloads() / "安装 包.exe"));
 
   EXPECT_EQ(write(raw("x"), {{"path", "bad%FF.exe"}, {"options", R"({"baseDir":7})"}}).error,

@@ -1,6 +1,8 @@
 // The HTTP service against a real server on 127.0.0.1: requests prepared,
 // sent and read chunk by chunk through the command handlers, with the
 // application's real HTTP scope.
+#include "services/http/http_service.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,7 +17,6 @@
 #include "app/app.h"
 #include "bridge_harness.h"
 #include "platform/platform.h"
-#include "services/http/http_service.h"
 #include "test_server.h"
 
 namespace sorv::nettest {
@@ -38,7 +39,8 @@ class HttpServiceTest : public ::testing::Test {
   void SetUp() override {
     server.route("/echo", echo_request);
     server.route("/chunked", [](const TestRequest&, int fd) {
-      TestServer::send_all(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n");
+      TestServer::send_all(
+          fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n");
       std::this_thread::sleep_for(milliseconds(200));
       TestServer::send_all(fd, "6\r\n world\r\n");
       std::this_thread::sleep_for(milliseconds(100));
@@ -52,7 +54,8 @@ class HttpServiceTest : public ::testing::Test {
     return {{"clientConfig", c}};
   }
   Answer fetch(const std::string& url, json extra = json::object(), std::string origin = "sorv://app") {
-    return caller.call(service, Call{"fetch", bridge::Payload::of_json(config(url, std::move(extra))), {}, origin});
+    return caller.call(service,
+                       Call{"fetch", bridge::Payload::of_json(config(url, std::move(extra))), {}, origin});
   }
   Answer send(std::uint64_t rid) { return caller.call(service, "fetch_send", {{"rid", rid}}); }
   Answer read(std::uint64_t rid) { return caller.call(service, "fetch_read_body", {{"rid", rid}}); }
@@ -121,7 +124,8 @@ TEST_F(HttpServiceTest, StatusesWithoutBodyAnswerTheEndAtOnce) {
     json response = fetch_and_send(server.url("/status"));
     ASSERT_FALSE(response.is_null());
     EXPECT_EQ(response["status"], status);
-    EXPECT_EQ(response["headers"], json::array({{"x-seen", "yes"}, {"content-length", "0"}, {"connection", "close"}}));
+    EXPECT_EQ(response["headers"],
+              json::array({{"x-seen", "yes"}, {"content-length", "0"}, {"connection", "close"}}));
     EXPECT_EQ(read_chunks(response["rid"].get<std::uint64_t>()), std::vector<std::string>{});
   }
 }
@@ -135,22 +139,35 @@ TEST_F(HttpServiceTest, HeadRequestHasNoBody) {
 }
 
 TEST_F(HttpServiceTest, ForbiddenHeadersAreDroppedAndOwnUserAgentAndOriginSent) {
-  json headers = json::array({{"Accept-Charset", "utf-8"}, {"Accept-Encoding", "gzip, br"},
-                              {"Access-Control-Request-Headers", "x"}, {"Access-Control-Request-Method", "PUT"},
-                              {"Connection", "keep-alive"}, {"Content-Length", "99"}, {"Cookie", "a=b"},
-                              {"Date", "yesterday"}, {"DNT", "1"}, {"Expect", "100-continue"},
-                              {"Host", "evil.example"}, {"Origin", "http://evil.example"},
-                              {"Referer", "http://evil.example/"}, {"Set-Cookie", "c=d"}, {"TE", "trailers"},
-                              {"Trailer", "X"}, {"Transfer-Encoding", "chunked"}, {"Upgrade", "h2c"},
-                              {"Via", "1.1 proxy"}, {"Proxy-Authorization", "Basic eA=="},
-                              {"Sec-Fetch-Mode", "cors"}, {"X-Shop", "42"}});
+  json headers = json::array({{"Accept-Charset", "utf-8"},
+                              {"Accept-Encoding", "gzip, br"},
+                              {"Access-Control-Request-Headers", "x"},
+                              {"Access-Control-Request-Method", "PUT"},
+                              {"Connection", "keep-alive"},
+                              {"Content-Length", "99"},
+                              {"Cookie", "a=b"},
+                              {"Date", "yesterday"},
+                              {"DNT", "1"},
+                              {"Expect", "100-continue"},
+                              {"Host", "evil.example"},
+                              {"Origin", "http://evil.example"},
+                              {"Referer", "http://evil.example/"},
+                              {"Set-Cookie", "c=d"},
+                              {"TE", "trailers"},
+                              {"Trailer", "X"},
+                              {"Transfer-Encoding", "chunked"},
+                              {"Upgrade", "h2c"},
+                              {"Via", "1.1 proxy"},
+                              {"Proxy-Authorization", "Basic eA=="},
+                              {"Sec-Fetch-Mode", "cors"},
+                              {"X-Shop", "42"}});
   json response = fetch_and_send(server.url("/echo"), {{"headers", headers}});
   ASSERT_FALSE(response.is_null());
   const TestRequest seen = server.requests().back();
   for (const char* dropped : {"accept-charset", "accept-encoding", "access-control-request-headers",
-                              "access-control-request-method", "connection", "content-length", "cookie", "date",
-                              "dnt", "expect", "referer", "set-cookie", "te", "trailer", "transfer-encoding",
-                              "upgrade", "via", "proxy-authorization", "sec-fetch-mode"})
+                              "access-control-request-method", "connection", "content-length", "cookie",
+                              "date", "dnt", "expect", "referer", "set-cookie", "te", "trailer",
+                              "transfer-encoding", "upgrade", "via", "proxy-authorization", "sec-fetch-mode"})
     EXPECT_FALSE(seen.has_header(dropped)) << dropped;
   EXPECT_EQ(seen.header("host"), "localhost:" + std::to_string(server.port()));
   EXPECT_EQ(seen.header("origin"), "sorv://app");
@@ -169,7 +186,8 @@ TEST_F(HttpServiceTest, PageUserAgentIsKeptAndDevelopmentOriginSent) {
 }
 
 TEST_F(HttpServiceTest, PostSendsTheBytesWithoutAddedContentType) {
-  json response = fetch_and_send(server.url("/echo"), {{"method", "post"}, {"data", json::array({104, 105, 0, 255})}});
+  json response =
+      fetch_and_send(server.url("/echo"), {{"method", "post"}, {"data", json::array({104, 105, 0, 255})}});
   ASSERT_FALSE(response.is_null());
   const TestRequest seen = server.requests().back();
   EXPECT_EQ(seen.method, "POST");
@@ -179,7 +197,8 @@ TEST_F(HttpServiceTest, PostSendsTheBytesWithoutAddedContentType) {
 }
 
 TEST_F(HttpServiceTest, ResponseBodyIsPassedOnWithoutDecoding) {
-  const std::string gzip_bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+  const std::string gzip_bytes(
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
   server.route("/gzip", [&](const TestRequest&, int fd) {
     TestServer::respond(fd, 200, "OK", gzip_bytes, {"Content-Encoding: gzip"});
   });
@@ -215,13 +234,16 @@ TEST_F(HttpServiceTest, RefusesBeforeAnythingIsSent) {
     std::string error;
   };
   const std::string local = server.url("/echo");
-  for (const Case& c :
-       {Case{"ftp://localhost/file", json::object(), "scheme ftp not supported"},
-        Case{"file:///etc/passwd", json::object(), "scheme file not supported"},
-        Case{"https://example.org/x", json::object(), "url not allowed on the configured scope: https://example.org/x"},
-        Case{"http://127.0.0.1:" + std::to_string(server.port()) + "/echo", json::object(),
-             "url not allowed on the configured scope: http://127.0.0.1:" + std::to_string(server.port()) + "/echo"},
-        Case{local, {{"danger", {{"acceptInvalidCerts", true}}}}, "dangerous settings used but are not enabled"}}) {
+  for (const Case& c : {Case{"ftp://localhost/file", json::object(), "scheme ftp not supported"},
+                        Case{"file:///etc/passwd", json::object(), "scheme file not supported"},
+                        Case{"https://example.org/x", json::object(),
+                             "url not allowed on the configured scope: https://example.org/x"},
+                        Case{"http://127.0.0.1:" + std::to_string(server.port()) + "/echo", json::object(),
+                             "url not allowed on the configured scope: http://127.0.0.1:" +
+                                 std::to_string(server.port()) + "/echo"},
+                        Case{local,
+                             {{"danger", {{"acceptInvalidCerts", true}}}},
+                             "dangerous settings used but are not enabled"}}) {
     SCOPED_TRACE(c.url);
     Answer a = fetch(c.url, c.extra);
     EXPECT_FALSE(a.ok);
@@ -263,8 +285,12 @@ TEST_F(HttpServiceTest, CancelWhileWaitingForTheAnswerFailsTheSend) {
 }
 
 TEST_F(HttpServiceTest, RedirectsFollowUpToTheLimit) {
-  server.route("/hop2", [](const TestRequest&, int fd) { TestServer::respond(fd, 302, "Found", "", {"Location: /hop1"}); });
-  server.route("/hop1", [](const TestRequest&, int fd) { TestServer::respond(fd, 301, "Moved", "", {"Location: /echo"}); });
+  server.route("/hop2", [](const TestRequest&, int fd) {
+    TestServer::respond(fd, 302, "Found", "", {"Location: /hop1"});
+  });
+  server.route("/hop1", [](const TestRequest&, int fd) {
+    TestServer::respond(fd, 301, "Moved", "", {"Location: /echo"});
+  });
 
   json followed = fetch_and_send(server.url("/hop2"));
   ASSERT_FALSE(followed.is_null());
@@ -299,7 +325,8 @@ int closed_port() {
 }
 
 TEST_F(HttpServiceTest, ConnectionFailureAnswersTheClientsText) {
-  Answer prepared = fetch("http://localhost:" + std::to_string(closed_port()) + "/", {{"connectTimeout", 500}});
+  Answer prepared =
+      fetch("http://localhost:" + std::to_string(closed_port()) + "/", {{"connectTimeout", 500}});
   ASSERT_TRUE(prepared.ok) << prepared.error;
   Answer sent = send(prepared.json().get<std::uint64_t>());
   EXPECT_FALSE(sent.ok);

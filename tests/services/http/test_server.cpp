@@ -135,8 +135,10 @@ void TestServer::serve(int fd) {
       auto it = routes_.find(path);
       if (it != routes_.end()) handler = it->second;
     }
-    if (handler) handler(request, fd);
-    else respond(fd, 404, "Not Found", "no route");
+    if (handler)
+      handler(request, fd);
+    else
+      respond(fd, 404, "Not Found", "no route");
   }
   ::shutdown(fd, SHUT_WR);
   ::close(fd);

@@ -15,7 +15,7 @@ namespace sorv::nettest {
 
 struct TestRequest {
   std::string method;
-  std::string target;  // path and query as sent
+  std::string target;                                        // path and query as sent
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::string body;
   std::string header(const std::string& lower_name) const;

@@ -1,11 +1,12 @@
 // The opener service with the application's opener scope; a recording
 // launcher stands in for the desktop's opener.
+#include "services/opener/opener_service.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "../http/bridge_harness.h"
-#include "services/opener/opener_service.h"
 
 namespace sorv::nettest {
 namespace {
@@ -14,11 +15,14 @@ using nlohmann::json;
 
 class OpenerServiceTest : public ::testing::Test {
  protected:
-  Answer call(const std::string& command, json args) { return caller.call(*opener, command, std::move(args)); }
+  Answer call(const std::string& command, json args) {
+    return caller.call(*opener, command, std::move(args));
+  }
 
   TempHome home;
   BridgeCaller caller;
-  std::shared_ptr<std::vector<std::vector<std::string>>> started = std::make_shared<std::vector<std::vector<std::string>>>();
+  std::shared_ptr<std::vector<std::vector<std::string>>> started =
+      std::make_shared<std::vector<std::vector<std::string>>>();
   std::unique_ptr<Service> opener = make_opener_service(OpenerSettings{}, [list = started](const auto& argv) {
     list->push_back(argv);
     return ok();
@@ -37,7 +41,8 @@ TEST_F(OpenerServiceTest, OpensAddressesThatTheScopeAdmits) {
 }
 
 TEST_F(OpenerServiceTest, RefusesOtherAddressesAndNamedPrograms) {
-  for (const std::string url : {"file:///etc/passwd", "ftp://files.example/a", "javascript:alert(1)", "sms:123"}) {
+  for (const std::string url :
+       {"file:///etc/passwd", "ftp://files.example/a", "javascript:alert(1)", "sms:123"}) {
     SCOPED_TRACE(url);
     EXPECT_EQ(call("open_url", {{"url", url}}).error, "Not allowed to open url " + url);
   }

@@ -1,13 +1,14 @@
 // The process service: execute meets the application's empty process scope,
 // and open admits only the configured address pattern. A recording launcher
 // stands in for the desktop's opener so nothing opens on the test machine.
+#include "services/process/process_service.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <mutex>
 
 #include "../http/bridge_harness.h"
-#include "services/process/process_service.h"
 #include "services/process/run_program.h"
 
 namespace sorv::nettest {
@@ -16,7 +17,8 @@ namespace {
 using nlohmann::json;
 
 struct RecordingLauncher {
-  std::shared_ptr<std::vector<std::vector<std::string>>> started = std::make_shared<std::vector<std::vector<std::string>>>();
+  std::shared_ptr<std::vector<std::vector<std::string>>> started =
+      std::make_shared<std::vector<std::vector<std::string>>>();
   Launcher launcher() {
     return [list = started](const std::vector<std::string>& argv) -> Result<void> {
       list->push_back(argv);
@@ -56,12 +58,12 @@ TEST_F(ProcessServiceTest, OpenAdmitsOnlyTheConfiguredPattern) {
     std::string path;
     bool admitted;
   };
-  for (const Case& c : {Case{"https://shop.example.com/orders/1", true}, Case{"http://localhost:1420/", true},
-                        Case{"mailto:owner@shop.example", true}, Case{"tel:4001234567", true},
-                        Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
-                        Case{"https://", false}, Case{"https:///etc/passwd", false},
-                        Case{"--help https://x.example", false}, Case{"ftp://files.example/a", false},
-                        Case{"mailto:", false}}) {
+  for (const Case& c :
+       {Case{"https://shop.example.com/orders/1", true}, Case{"http://localhost:1420/", true},
+        Case{"mailto:owner@shop.example", true}, Case{"tel:4001234567", true},
+        Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false}, Case{"https://", false},
+        Case{"https:///etc/passwd", false}, Case{"--help https://x.example", false},
+        Case{"ftp://files.example/a", false}, Case{"mailto:", false}}) {
     SCOPED_TRACE(c.path);
     recorder.started->clear();
     Answer a = call("open", {{"path", c.path}});
@@ -92,7 +94,8 @@ TEST_F(ProcessServiceTest, OpenWithANamedProgramIsRefused) {
 }
 
 TEST(RunProgram, CollectsOutputAndExitCodeWithoutAShell) {
-  auto out = process::run_program({"sh", {"-c", "echo out; echo err >&2; printf '%s' \"$SHOP\"; exit 3"}, "/", {{"SHOP", "农资"}}});
+  auto out = process::run_program(
+      {"sh", {"-c", "echo out; echo err >&2; printf '%s' \"$SHOP\"; exit 3"}, "/", {{"SHOP", "农资"}}});
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(out.value().code, 3);
   EXPECT_EQ(out.value().signal, std::nullopt);

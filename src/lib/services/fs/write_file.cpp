@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "services/fs/utf8.h"
@@ -26,7 +25,9 @@ bool flag(const json& options, const char* key, bool fallback) {
   return options.contains(key) && options[key].is_boolean() ? options[key].get<bool>() : fallback;
 }
 
-std::string os_error_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+std::string os_error_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
 
 }  // namespace
 
@@ -34,11 +35,13 @@ WriteOptions parse_write_options(std::string_view header) {
   WriteOptions options;
   json parsed = json::parse(header, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return options;
-  if (parsed.contains("baseDir") && parsed["baseDir"].is_number_integer()) options.base_dir = parsed["baseDir"];
+  if (parsed.contains("baseDir") && parsed["baseDir"].is_number_integer())
+    options.base_dir = parsed["baseDir"];
   options.append = flag(parsed, "append", false);
   options.create = flag(parsed, "create", true);
   options.create_new = flag(parsed, "createNew", false);
-  if (parsed.contains("mode") && parsed["mode"].is_number_integer() && parsed["mode"].get<std::int64_t>() >= 0)
+  if (parsed.contains("mode") && parsed["mode"].is_number_integer() &&
+      parsed["mode"].get<std::int64_t>() >= 0)
     options.mode = static_cast<unsigned>(parsed["mode"].get<std::int64_t>() & 07777);
   return options;
 }
@@ -47,7 +50,8 @@ Result<std::string> decode_path_header(std::string_view header) {
   std::string out;
   out.reserve(header.size());
   for (std::size_t i = 0; i < header.size(); ++i) {
-    if (header[i] == '%' && i + 2 < header.size() && hex_value(header[i + 1]) >= 0 && hex_value(header[i + 2]) >= 0) {
+    if (header[i] == '%' && i + 2 < header.size() && hex_value(header[i + 1]) >= 0 &&
+        hex_value(header[i + 2]) >= 0) {
       out.push_back(static_cast<char>(hex_value(header[i + 1]) * 16 + hex_value(header[i + 2])));
       i += 2;
     } else {
@@ -55,7 +59,8 @@ Result<std::string> decode_path_header(std::string_view header) {
     }
   }
   // A NUL would cut the path short at the system call.
-  if (!text::is_valid_utf8(out) || out.find('\0') != std::string::npos) return make_error("path is not a valid UTF-8");
+  if (!text::is_valid_utf8(out) || out.find('\0') != std::string::npos)
+    return make_error("path is not a valid UTF-8");
   return out;
 }
 
@@ -77,7 +82,8 @@ Result<void> write_bytes(const std::string& path, const bridge::Bytes& bytes, co
   if (options.create || options.create_new) flags |= O_CREAT;
   if (options.create_new) flags |= O_EXCL;
   int fd = ::open(path.c_str(), flags, options.mode.value_or(0666));
-  if (fd < 0) return make_error("failed to open file at path: " + path + " with error: " + os_error_text(errno));
+  if (fd < 0)
+    return make_error("failed to open file at path: " + path + " with error: " + os_error_text(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -85,12 +91,14 @@ Result<void> write_bytes(const std::string& path, const bridge::Bytes& bytes, co
     if (n < 0) {
       int code = errno;
       ::close(fd);
-      return make_error("failed to write bytes to file at path: " + path + " with error: " + os_error_text(code));
+      return make_error("failed to write bytes to file at path: " + path +
+                        " with error: " + os_error_text(code));
     }
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 && errno != EINTR)
-    return make_error("failed to write bytes to file at path: " + path + " with error: " + os_error_text(errno));
+    return make_error("failed to write bytes to file at path: " + path +
+                      " with error: " + os_error_text(errno));
   return ok();
 }
 

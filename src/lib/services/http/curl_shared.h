@@ -3,13 +3,13 @@
 // name lookups, TLS sessions) and the count of transfers still running, so
 // exit work can wait for them before the share handle goes away.
 
+#include <curl/curl.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
-
-#include <curl/curl.h>
 
 #include "core/result.h"
 

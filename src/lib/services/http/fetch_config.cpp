@@ -9,12 +9,25 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 19> kForbiddenHeaders = {
-    "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
-    "connection",     "content-length",  "cookie",                         "date",
-    "dnt",            "expect",          "host",                           "origin",
-    "referer",        "set-cookie",      "te",                             "trailer",
-    "transfer-encoding", "upgrade",      "via"};
+constexpr std::array<std::string_view, 19> kForbiddenHeaders = {"accept-charset",
+                                                                "accept-encoding",
+                                                                "access-control-request-headers",
+                                                                "access-control-request-method",
+                                                                "connection",
+                                                                "content-length",
+                                                                "cookie",
+                                                                "date",
+                                                                "dnt",
+                                                                "expect",
+                                                                "host",
+                                                                "origin",
+                                                                "referer",
+                                                                "set-cookie",
+                                                                "te",
+                                                                "trailer",
+                                                                "transfer-encoding",
+                                                                "upgrade",
+                                                                "via"};
 
 Error config_error(std::string_view what) {
   return make_error("invalid args `clientConfig` for command `fetch`: " + std::string(what));
@@ -67,7 +80,8 @@ Result<ProxySetting> read_proxy_setting(const json& value) {
   if (value.contains("noProxy") && value["noProxy"].is_string()) setting.no_proxy = value["noProxy"];
   if (value.contains("basicAuth") && value["basicAuth"].is_object()) {
     const auto& auth = value["basicAuth"];
-    setting.basic_auth = std::make_pair(auth.value("username", std::string()), auth.value("password", std::string()));
+    setting.basic_auth =
+        std::make_pair(auth.value("username", std::string()), auth.value("password", std::string()));
   }
   return setting;
 }
@@ -229,12 +243,13 @@ Result<DataUrl> decode_data_url(std::string_view url) {
   std::string media(trim(rest.substr(0, comma)));
   bridge::Bytes body = percent_decode(rest.substr(comma + 1));
   bool base64 = false;
-  if (auto semi = media.rfind(';'); semi != std::string::npos &&
-                                    lower_ascii(trim(std::string_view(media).substr(semi + 1))) == "base64") {
+  if (auto semi = media.rfind(';');
+      semi != std::string::npos && lower_ascii(trim(std::string_view(media).substr(semi + 1))) == "base64") {
     base64 = true;
     media = std::string(trim(std::string_view(media).substr(0, semi)));
   }
-  if (media.empty() || media.front() == ';') media = "text/plain" + (media.empty() ? ";charset=US-ASCII" : media);
+  if (media.empty() || media.front() == ';')
+    media = "text/plain" + (media.empty() ? ";charset=US-ASCII" : media);
   if (!base64) return DataUrl{media, std::move(body)};
   auto decoded = base64_decode(body);
   if (!decoded) return make_error("invalid data url");

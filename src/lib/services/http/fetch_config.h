@@ -2,13 +2,12 @@
 // What the page asks the HTTP service to send: the `clientConfig` of
 // "plugin:http|fetch", read and cleaned before anything goes out.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "bridge/payload.h"
 #include "core/result.h"

@@ -24,7 +24,8 @@ Result<ResourceId> read_rid(const CommandCall& call) {
   const json& args = call.args();
   if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_integer() ||
       args["rid"].get<std::int64_t>() < 0 || args["rid"].get<std::int64_t>() > UINT32_MAX)
-    return make_error("invalid args `rid` for command `" + std::string(call.command) + "`: expected a resource id");
+    return make_error("invalid args `rid` for command `" + std::string(call.command) +
+                      "`: expected a resource id");
   return static_cast<ResourceId>(args["rid"].get<std::int64_t>());
 }
 
@@ -90,7 +91,8 @@ Result<bridge::Payload> HttpService::fetch(const CommandCall& call) {
   } else {
     if (url && url->scheme != "http" && url->scheme != "https")
       return make_error("scheme " + url->scheme + " not supported");
-    if (auto allowed = bridge::check_http_url(call.scope(), config.value().url); !allowed) return allowed.error();
+    if (auto allowed = bridge::check_http_url(call.scope(), config.value().url); !allowed)
+      return allowed.error();
     if (config.value().danger) return make_error("dangerous settings used but are not enabled");
     auto headers = outgoing_headers(config.value().headers);
     if (!headers) return headers.error();
@@ -140,8 +142,11 @@ Result<bridge::Payload> HttpService::fetch_send(const CommandCall& call) {
   (void)requests_.take(rid.value());  // a request is sent once
   if (!head) return head.error();
   const ResponseHead& h = head.value();
-  return bridge::Payload::of_json({{"status", h.status}, {"statusText", h.status_text}, {"url", h.url},
-                                   {"headers", headers_json(h.headers)}, {"rid", bodies_.add(std::move(body))}});
+  return bridge::Payload::of_json({{"status", h.status},
+                                   {"statusText", h.status_text},
+                                   {"url", h.url},
+                                   {"headers", headers_json(h.headers)},
+                                   {"rid", bodies_.add(std::move(body))}});
 }
 
 Result<bridge::Payload> HttpService::fetch_read_body(const CommandCall& call) {

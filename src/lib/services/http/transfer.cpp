@@ -22,7 +22,8 @@ std::string upper_standard_method(const std::string& method) {
 }
 
 bool has_header(const HeaderList& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return lower_ascii(h.first) == name; });
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return lower_ascii(h.first) == name; });
 }
 
 std::string_view trim_line(std::string_view line) {
@@ -64,8 +65,10 @@ curl_slist* Transfer::configure(CURL* curl, char* error_buffer) {
   } else {
     if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     static const char kEmpty[] = "";
-    const char* body = config.data && !config.data->empty() ? reinterpret_cast<const char*>(config.data->data()) : kEmpty;
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(config.data ? config.data->size() : 0));
+    const char* body =
+        config.data && !config.data->empty() ? reinterpret_cast<const char*>(config.data->data()) : kEmpty;
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(config.data ? config.data->size() : 0));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
   }
 
@@ -78,12 +81,14 @@ curl_slist* Transfer::configure(CURL* curl, char* error_buffer) {
   if (!has_header(config.headers, "content-type")) list = curl_slist_append(list, "Content-Type:");
   list = curl_slist_append(list, "Expect:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  if (!has_header(config.headers, "user-agent")) curl_easy_setopt(curl, CURLOPT_USERAGENT, request_.user_agent.c_str());
+  if (!has_header(config.headers, "user-agent"))
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, request_.user_agent.c_str());
 
   long redirects = config.max_redirections.value_or(kDefaultRedirectLimit);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirects > 0 ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, redirects);
-  if (config.connect_timeout_ms) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, *config.connect_timeout_ms);
+  if (config.connect_timeout_ms)
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, *config.connect_timeout_ms);
 
   auto scheme = lower_ascii(request_.url.substr(0, request_.url.find(':')));
   if (config.proxy) {
@@ -169,7 +174,8 @@ std::size_t Transfer::on_body(const char* data, std::size_t size) {
   if (!head_ready_) publish_head_locked();
   changed_.wait(lock, [this] { return queued_bytes_ < kQueueLimit || canceled_; });
   if (canceled_) return 0;  // aborts the transfer
-  queue_.emplace_back(reinterpret_cast<const std::uint8_t*>(data), reinterpret_cast<const std::uint8_t*>(data) + size);
+  queue_.emplace_back(reinterpret_cast<const std::uint8_t*>(data),
+                      reinterpret_cast<const std::uint8_t*>(data) + size);
   queued_bytes_ += size;
   changed_.notify_all();
   return size;

@@ -23,7 +23,7 @@ namespace sorv::http {
 struct ResponseHead {
   long status = 0;
   std::string status_text;
-  std::string url;  // the final address, after redirects
+  std::string url;     // the final address, after redirects
   HeaderList headers;  // names in lower case
 };
 

@@ -9,8 +9,9 @@ namespace {
 class NotificationService final : public Service {
  public:
   NotificationService() {
-    add_command("is_permission_granted",
-                [](const CommandCall&) -> Result<bridge::Payload> { return bridge::Payload::of_json(false); });
+    add_command("is_permission_granted", [](const CommandCall&) -> Result<bridge::Payload> {
+      return bridge::Payload::of_json(false);
+    });
   }
   std::string_view name() const override { return "notification"; }
 };

@@ -51,7 +51,8 @@ Error missing(const CommandCall& call, const char* key) {
 
 class OpenerService final : public Service {
  public:
-  OpenerService(OpenerSettings settings, Launcher launcher) : settings_(settings), launcher_(std::move(launcher)) {
+  OpenerService(OpenerSettings settings, Launcher launcher)
+      : settings_(settings), launcher_(std::move(launcher)) {
     add_command("open_url", [this](const CommandCall& c) { return open_url(c); });
     add_command("open_path", [this](const CommandCall& c) { return open_path(c); });
     add_command("reveal_item_in_dir", [this](const CommandCall& c) { return reveal_item_in_dir(c); });
@@ -91,8 +92,8 @@ class OpenerService final : public Service {
   // the item itself.
   Result<bridge::Payload> reveal_item_in_dir(const CommandCall& call) {
     auto path = text_arg(call.args(), "path");
-    if (!path && call.args().contains("paths") && call.args()["paths"].is_array() && !call.args()["paths"].empty() &&
-        call.args()["paths"][0].is_string())
+    if (!path && call.args().contains("paths") && call.args()["paths"].is_array() &&
+        !call.args()["paths"].empty() && call.args()["paths"][0].is_string())
       path = call.args()["paths"][0].get<std::string>();
     if (!path) return missing(call, "path");
     struct stat info {};

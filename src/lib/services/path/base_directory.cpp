@@ -61,29 +61,49 @@ std::optional<std::string> xdg_user_dir(const std::string& name) {
 
 std::optional<std::string> resolve_base_directory(std::int64_t code, const std::string& identifier) {
   switch (static_cast<BaseDirectory>(code)) {
-    case BaseDirectory::Audio: return xdg_user_dir("MUSIC");
-    case BaseDirectory::Cache: return xdg_base("XDG_CACHE_HOME", ".cache");
-    case BaseDirectory::Config: return xdg_base("XDG_CONFIG_HOME", ".config");
+    case BaseDirectory::Audio:
+      return xdg_user_dir("MUSIC");
+    case BaseDirectory::Cache:
+      return xdg_base("XDG_CACHE_HOME", ".cache");
+    case BaseDirectory::Config:
+      return xdg_base("XDG_CONFIG_HOME", ".config");
     case BaseDirectory::Data:
-    case BaseDirectory::LocalData: return xdg_base("XDG_DATA_HOME", ".local/share");
-    case BaseDirectory::Document: return xdg_user_dir("DOCUMENTS");
-    case BaseDirectory::Download: return paths::download_dir();
-    case BaseDirectory::Picture: return xdg_user_dir("PICTURES");
-    case BaseDirectory::Public: return xdg_user_dir("PUBLICSHARE");
-    case BaseDirectory::Video: return xdg_user_dir("VIDEOS");
-    case BaseDirectory::Resource: return executable_folder();
-    case BaseDirectory::Temp: return env("TMPDIR").value_or("/tmp");
+    case BaseDirectory::LocalData:
+      return xdg_base("XDG_DATA_HOME", ".local/share");
+    case BaseDirectory::Document:
+      return xdg_user_dir("DOCUMENTS");
+    case BaseDirectory::Download:
+      return paths::download_dir();
+    case BaseDirectory::Picture:
+      return xdg_user_dir("PICTURES");
+    case BaseDirectory::Public:
+      return xdg_user_dir("PUBLICSHARE");
+    case BaseDirectory::Video:
+      return xdg_user_dir("VIDEOS");
+    case BaseDirectory::Resource:
+      return executable_folder();
+    case BaseDirectory::Temp:
+      return env("TMPDIR").value_or("/tmp");
     case BaseDirectory::AppConfig:
-    case BaseDirectory::AppData: return paths::roaming_data_dir(identifier);
+    case BaseDirectory::AppData:
+      return paths::roaming_data_dir(identifier);
     case BaseDirectory::AppLocalData:
-    case BaseDirectory::AppCache: return paths::local_data_dir(identifier);
-    case BaseDirectory::AppLog: return below(paths::local_data_dir(identifier), "logs");
-    case BaseDirectory::Desktop: return xdg_user_dir("DESKTOP");
-    case BaseDirectory::Executable: return xdg_base("XDG_BIN_HOME", ".local/bin");
-    case BaseDirectory::Font: return below(xdg_base("XDG_DATA_HOME", ".local/share"), "fonts");
-    case BaseDirectory::Home: return paths::home_dir();
-    case BaseDirectory::Runtime: return env("XDG_RUNTIME_DIR");
-    case BaseDirectory::Template: return xdg_user_dir("TEMPLATES");
+    case BaseDirectory::AppCache:
+      return paths::local_data_dir(identifier);
+    case BaseDirectory::AppLog:
+      return below(paths::local_data_dir(identifier), "logs");
+    case BaseDirectory::Desktop:
+      return xdg_user_dir("DESKTOP");
+    case BaseDirectory::Executable:
+      return xdg_base("XDG_BIN_HOME", ".local/bin");
+    case BaseDirectory::Font:
+      return below(xdg_base("XDG_DATA_HOME", ".local/share"), "fonts");
+    case BaseDirectory::Home:
+      return paths::home_dir();
+    case BaseDirectory::Runtime:
+      return env("XDG_RUNTIME_DIR");
+    case BaseDirectory::Template:
+      return xdg_user_dir("TEMPLATES");
   }
   return std::nullopt;
 }

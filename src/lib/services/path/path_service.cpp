@@ -18,13 +18,15 @@ Error bad_args(const CommandCall& call, const char* key, const char* expected) {
 
 Result<std::string> text_arg(const CommandCall& call, const char* key) {
   const json& args = call.args();
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return bad_args(call, key, "a text");
+  if (!args.is_object() || !args.contains(key) || !args[key].is_string())
+    return bad_args(call, key, "a text");
   return args[key].get<std::string>();
 }
 
 Result<std::vector<std::string>> texts_arg(const CommandCall& call, const char* key) {
   const json& args = call.args();
-  if (!args.is_object() || !args.contains(key) || !args[key].is_array()) return bad_args(call, key, "an array of texts");
+  if (!args.is_object() || !args.contains(key) || !args[key].is_array())
+    return bad_args(call, key, "an array of texts");
   std::vector<std::string> parts;
   for (const auto& part : args[key]) {
     if (!part.is_string()) return bad_args(call, key, "an array of texts");
@@ -56,19 +58,19 @@ class PathService final : public Service {
       return text(path::resolve(parts.value(), current_dir()));
     });
     add_command("normalize", with_path([](const std::string& p) -> Result<bridge::Payload> {
-      return text(path::normalize(p));
-    }));
+                  return text(path::normalize(p));
+                }));
     add_command("dirname", with_path([](const std::string& p) -> Result<bridge::Payload> {
-      return text(path::dirname(p));
-    }));
+                  return text(path::dirname(p));
+                }));
     add_command("is_absolute", with_path([](const std::string& p) -> Result<bridge::Payload> {
-      return bridge::Payload::of_json(path::is_absolute(p));
-    }));
+                  return bridge::Payload::of_json(path::is_absolute(p));
+                }));
     add_command("extname", with_path([](const std::string& p) -> Result<bridge::Payload> {
-      auto ext = path::extname(p);
-      if (!ext) return make_error("path has no extension: " + p);
-      return text(*ext);
-    }));
+                  auto ext = path::extname(p);
+                  if (!ext) return make_error("path has no extension: " + p);
+                  return text(*ext);
+                }));
     add_command("basename", basename);
   }
 
@@ -88,7 +90,8 @@ class PathService final : public Service {
     const json& args = call.args();
     if (!args.is_object() || !args.contains("directory") || !args["directory"].is_number_integer())
       return bad_args(call, "directory", "a folder code");
-    auto folder = path::resolve_base_directory(args["directory"].get<std::int64_t>(), call.context.config.identifier);
+    auto folder =
+        path::resolve_base_directory(args["directory"].get<std::int64_t>(), call.context.config.identifier);
     if (!folder) return make_error("unknown path");
     if (args.contains("path") && args["path"].is_string()) return text(path::join({*folder, args["path"]}));
     return text(*folder);
@@ -103,7 +106,8 @@ class PathService final : public Service {
     if (args.contains("ext") && args["ext"].is_string()) {
       std::string ext = args["ext"];
       if (!ext.empty() && ext.front() != '.') ext = "." + ext;
-      if (ext.size() > 1 && name->size() > ext.size() && name->ends_with(ext)) name->resize(name->size() - ext.size());
+      if (ext.size() > 1 && name->size() > ext.size() && name->ends_with(ext))
+        name->resize(name->size() - ext.size());
     }
     return text(*name);
   }

@@ -51,7 +51,8 @@ std::optional<std::string> open_pattern(const json& plugin_settings) {
   if (!plugin_settings.is_object() || !plugin_settings.contains("shell")) return std::nullopt;
   const json& shell = plugin_settings["shell"];
   if (!shell.is_object() || !shell.contains("open")) return std::nullopt;
-  if (shell["open"].is_boolean()) return shell["open"].get<bool>() ? std::optional<std::string>(kDefaultOpenPattern) : std::nullopt;
+  if (shell["open"].is_boolean())
+    return shell["open"].get<bool>() ? std::optional<std::string>(kDefaultOpenPattern) : std::nullopt;
   if (shell["open"].is_string()) return shell["open"].get<std::string>();
   return std::nullopt;
 }
@@ -103,7 +104,8 @@ class ProcessService final : public Service {
   static Result<bridge::Payload> execute(const CommandCall& call) {
     auto run = read_run(call);
     if (!run) return run.error();
-    if (auto allowed = bridge::check_shell_program(call.scope(), run.value().program, run.value().args); !allowed)
+    if (auto allowed = bridge::check_shell_program(call.scope(), run.value().program, run.value().args);
+        !allowed)
       return allowed.error();
     auto output = process::run_program(run.value());
     if (!output) return output.error();
@@ -115,14 +117,16 @@ class ProcessService final : public Service {
   static Result<bridge::Payload> spawn(const CommandCall& call) {
     auto run = read_run(call);
     if (!run) return run.error();
-    if (auto allowed = bridge::check_shell_program(call.scope(), run.value().program, run.value().args); !allowed)
+    if (auto allowed = bridge::check_shell_program(call.scope(), run.value().program, run.value().args);
+        !allowed)
       return allowed.error();
     return make_error("spawned programs are not supported; use execute");
   }
 
   Result<bridge::Payload> open(const CommandCall& call) {
     const json& args = call.args();
-    if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) return bad_args(call, "path", "a text");
+    if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
+      return bad_args(call, "path", "a text");
     std::string path = args["path"];
     bool names_program = args.contains("with") && !args["with"].is_null();
     if (names_program || !open_admits(call.context.config.pluginSettings, path))

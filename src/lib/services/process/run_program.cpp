@@ -70,7 +70,8 @@ void drain(Pipe& out, Pipe& err, std::string& out_text, std::string& err_text) {
 
 Result<ProgramOutput> run_program(const ProgramRun& run) {
   Pipe out, err;
-  if (!out.open() || !err.open()) return make_error(std::string("failed to create pipes: ") + std::strerror(errno));
+  if (!out.open() || !err.open())
+    return make_error(std::string("failed to create pipes: ") + std::strerror(errno));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
