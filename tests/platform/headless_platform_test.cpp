@@ -1,6 +1,7 @@
 // The development-mode loop: ordering, exit codes, posting from other threads
 // and descriptor watches on real pipes.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/platform.h"
 
@@ -86,7 +85,7 @@ TEST(HeadlessPlatform, WatchReportsEachWriteAndEndsWhenThePeerCloses) {
   writer.join();
   EXPECT_EQ(received, "one two");
   EXPECT_GE(reports, 3);  // two writes and the end
-  platform.reset();  // stops the watch before the descriptor goes
+  platform.reset();       // stops the watch before the descriptor goes
   ::close(fds[0]);
 }
 

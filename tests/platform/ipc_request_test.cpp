@@ -31,8 +31,7 @@ TEST(IpcRequest, CommandNameIsPercentDecoded) {
   };
   for (const Case& c : {Case{"/ipc/plugin%3Asql%7Cselect", "plugin:sql|select"},
                         Case{"/ipc/plugin%3afs%7cwrite_file", "plugin:fs|write_file"},
-                        Case{"/ipc/greet", "greet"},
-                        Case{"/ipc/bad%zzescape%4", "bad%zzescape%4"}}) {
+                        Case{"/ipc/greet", "greet"}, Case{"/ipc/bad%zzescape%4", "bad%zzescape%4"}}) {
     EXPECT_EQ(accepted(json_call(c.path, "{}")).command, c.command) << c.path;
   }
 }
@@ -59,7 +58,8 @@ TEST(IpcRequest, InvalidJsonIsRefusedWithStatus400) {
 
 TEST(IpcRequest, RawBodyKeepsBytesAndHeadersAreLowerCased) {
   IpcHttpRequest http = json_call("/ipc/plugin%3Afs%7Cwrite_file", "");
-  http.headers = {{"Content-Type", "application/octet-stream"}, {"Path", "sorv-update.exe"}, {"Options", "{}"}};
+  http.headers = {
+      {"Content-Type", "application/octet-stream"}, {"Path", "sorv-update.exe"}, {"Options", "{}"}};
   http.body = {0, 1, 2, 255};
   auto request = accepted(http);
   ASSERT_TRUE(request.body.is_raw());
@@ -109,7 +109,8 @@ TEST(IpcRequest, OriginIsLocalOnlyForTheEmbeddedPages) {
     auto http = json_call("/ipc/x", "{}", c.page);
     if (c.origin_header != nullptr) http.headers.emplace_back("Origin", c.origin_header);
     auto request = accepted(http);
-    EXPECT_EQ(request.origin.kind == bridge::Origin::Kind::Local, c.local) << c.page << " " << (c.origin_header ? c.origin_header : "");
+    EXPECT_EQ(request.origin.kind == bridge::Origin::Kind::Local, c.local)
+        << c.page << " " << (c.origin_header ? c.origin_header : "");
     if (!c.local) {
       EXPECT_EQ(request.origin.url, c.remote_url);
     }
@@ -135,10 +136,14 @@ TEST(IpcAnswer, StatusAndContentTypeFollowTheResponse) {
 }
 
 TEST(IpcAnswer, InvalidUtf8InAnAnswerIsReplacedNotFatal) {
-  auto answer = to_http_answer(bridge::InvokeResponse::success(bridge::Payload::of_json(std::string("a\xff" "b"))));
+  auto answer =
+      to_http_answer(bridge::InvokeResponse::success(bridge::Payload::of_json(std::string("a\xff"
+                                                                                          "b"))));
   EXPECT_EQ(answer.status, 200);
   auto text = std::string(answer.body.begin(), answer.body.end());
-  EXPECT_EQ(nlohmann::json::parse(text), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(nlohmann::json::parse(text),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(AppPageUrl, RelativePagesLiveOnTheAppOrigin) {

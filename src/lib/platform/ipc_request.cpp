@@ -29,7 +29,9 @@ std::string media_type(std::string_view content_type) {
   return lower(type);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // A call counts as the application's own only when the view shows one of the
 // embedded pages and the browser did not mark it as coming from elsewhere

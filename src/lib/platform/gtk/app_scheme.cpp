@@ -17,17 +17,22 @@ constexpr gsize kBodyChunk = 256 * 1024;
 
 const char* reason_phrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 405: return "Method Not Allowed";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 405:
+      return "Method Not Allowed";
+    default:
+      return "Error";
   }
 }
 
-void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, bridge::Bytes body) {
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type,
+            bridge::Bytes body) {
   auto* owned = new bridge::Bytes(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<bridge::Bytes*>(p); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<bridge::Bytes*>(p); }, owned);
   auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   auto response = GRef<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
@@ -60,12 +65,15 @@ struct AssetJob {
 
 void serve_asset(WebKitURISchemeRequest* request, std::shared_ptr<const WindowHost> host, std::string path) {
   auto* job = new AssetJob{std::move(host), std::move(path), std::nullopt};
-  GTask* task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult* result, gpointer data) {
-    auto pending = GRef<WebKitURISchemeRequest>::adopt(static_cast<WebKitURISchemeRequest*>(data));
-    auto* done = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
-    if (!done->asset) return finish_not_found(pending.get());
-    finish(pending.get(), 200, done->asset->content_type, std::move(done->asset->body));
-  }, g_object_ref(request));
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        auto pending = GRef<WebKitURISchemeRequest>::adopt(static_cast<WebKitURISchemeRequest*>(data));
+        auto* done = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
+        if (!done->asset) return finish_not_found(pending.get());
+        finish(pending.get(), 200, done->asset->content_type, std::move(done->asset->body));
+      },
+      g_object_ref(request));
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
     auto* work = static_cast<AssetJob*>(data);
@@ -100,12 +108,15 @@ class PendingCall {
   };
   // Takes over the request's reference.
   static void post_answer(WebKitURISchemeRequest* request, IpcHttpAnswer answer) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-      std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-      finish_answer(delivery->request, std::move(delivery->answer));
-      g_object_unref(delivery->request);
-      return G_SOURCE_REMOVE;
-    }, new Delivery{request, std::move(answer)}, nullptr);
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+          finish_answer(delivery->request, std::move(delivery->answer));
+          g_object_unref(delivery->request);
+          return G_SOURCE_REMOVE;
+        },
+        new Delivery{request, std::move(answer)}, nullptr);
   }
 
   WebKitURISchemeRequest* request_;
@@ -122,7 +133,8 @@ void dispatch(std::unique_ptr<IpcJob> job) {
   auto translated = to_invoke_request(job->http);
   if (auto* failure = std::get_if<IpcRequestError>(&translated))
     return finish_answer(job->request.get(), error_answer(failure->status, failure->message));
-  if (!job->host->invoke) return finish_answer(job->request.get(), error_answer(400, "the bridge is not ready"));
+  if (!job->host->invoke)
+    return finish_answer(job->request.get(), error_answer(400, "the bridge is not ready"));
   auto call = std::make_shared<PendingCall>(job->request.get());
   job->host->invoke(std::get<bridge::InvokeRequest>(std::move(translated)),
                     [call](bridge::InvokeResponse response) { call->answer(to_http_answer(response)); });
@@ -150,12 +162,13 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
 // read without waiting at once, and wait only for a stream that is not ready.
 void read_body_chunk(std::unique_ptr<IpcJob> job) {
   GInputStream* stream = job->body.get();
-  if (G_IS_POLLABLE_INPUT_STREAM(stream) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream))) {
+  if (G_IS_POLLABLE_INPUT_STREAM(stream) &&
+      g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream))) {
     std::uint8_t buffer[64 * 1024];
     while (true) {
       GError* error = nullptr;
-      gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream), buffer, sizeof buffer,
-                                                          nullptr, &error);
+      gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream), buffer,
+                                                          sizeof buffer, nullptr, &error);
       if (n == 0) return dispatch(std::move(job));
       if (n > 0) {
         job->http.body.insert(job->http.body.end(), buffer, buffer + n);
@@ -163,11 +176,13 @@ void read_body_chunk(std::unique_ptr<IpcJob> job) {
       }
       bool would_block = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
       g_clear_error(&error);
-      if (!would_block) return finish_answer(job->request.get(), error_answer(400, "failed to read the call's body"));
+      if (!would_block)
+        return finish_answer(job->request.get(), error_answer(400, "failed to read the call's body"));
       break;
     }
   }
-  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk, job.release());
+  g_input_stream_read_bytes_async(stream, kBodyChunk, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                                  job.release());
 }
 
 void collect_header(const char* name, const char* value, gpointer data) {

@@ -25,20 +25,29 @@ config::RgbaImage built_in_icon() {
 
 bool is_zoom_key(guint keyval) {
   switch (keyval) {
-    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_underscore: case GDK_KEY_0:
-    case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0: case GDK_KEY_KP_Insert:
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
       return true;
     default:
       return false;
   }
 }
 
-std::uint32_t physical(int logical, int scale) { return static_cast<std::uint32_t>(logical > 0 ? logical * scale : 0); }
+std::uint32_t physical(int logical, int scale) {
+  return static_cast<std::uint32_t>(logical > 0 ? logical * scale : 0);
+}
 
 }  // namespace
 
-BrowserWindow::BrowserWindow(WebKitWebContext* context, const config::WindowSettings& settings, WindowHost host,
-                             std::function<void(BrowserWindow&)> on_destroyed)
+BrowserWindow::BrowserWindow(WebKitWebContext* context, const config::WindowSettings& settings,
+                             WindowHost host, std::function<void(BrowserWindow&)> on_destroyed)
     : label_(settings.label),
       host_(std::make_shared<const WindowHost>(std::move(host))),
       on_destroyed_(std::move(on_destroyed)) {
@@ -69,13 +78,14 @@ BrowserWindow* BrowserWindow::from_view(WebKitWebView* view) {
 void BrowserWindow::build_view(WebKitWebContext* context) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   for (const auto& source : host_->page_scripts) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", scripts,
-                                       nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", scripts, nullptr));
   g_object_unref(scripts);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -104,7 +114,8 @@ void BrowserWindow::apply_settings(const config::WindowSettings& s) {
   if (s.visible_on_all_workspaces) gtk_window_stick(window_);
   if (s.maximized) gtk_window_maximize(window_);
   if (s.fullscreen) gtk_window_fullscreen(window_);
-  if (auto icon = pixbuf_from_rgba(host_->icon ? *host_->icon : built_in_icon())) gtk_window_set_icon(window_, icon.get());
+  if (auto icon = pixbuf_from_rgba(host_->icon ? *host_->icon : built_in_icon()))
+    gtk_window_set_icon(window_, icon.get());
 }
 
 void BrowserWindow::connect_signals() {
@@ -213,7 +224,9 @@ void BrowserWindow::on_destroy(GtkWidget*, gpointer self) {
 
 // ---- window requests -----------------------------------------------------------
 
-int BrowserWindow::scale() const { return window_ != nullptr ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1; }
+int BrowserWindow::scale() const {
+  return window_ != nullptr ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1;
+}
 
 Result<void> BrowserWindow::require_window() const {
   if (window_ == nullptr) return make_error("the window " + label_ + " no longer exists");
@@ -253,10 +266,16 @@ Result<void> BrowserWindow::hide() {
   return ok();
 }
 
-bool BrowserWindow::is_visible() const { return window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_)); }
-bool BrowserWindow::is_minimized() const { return window_ != nullptr && (state_ & GDK_WINDOW_STATE_ICONIFIED); }
+bool BrowserWindow::is_visible() const {
+  return window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+bool BrowserWindow::is_minimized() const {
+  return window_ != nullptr && (state_ & GDK_WINDOW_STATE_ICONIFIED);
+}
 bool BrowserWindow::is_maximized() const { return window_ != nullptr && gtk_window_is_maximized(window_); }
-bool BrowserWindow::is_fullscreen() const { return window_ != nullptr && (state_ & GDK_WINDOW_STATE_FULLSCREEN); }
+bool BrowserWindow::is_fullscreen() const {
+  return window_ != nullptr && (state_ & GDK_WINDOW_STATE_FULLSCREEN);
+}
 bool BrowserWindow::is_decorated() const { return window_ != nullptr && gtk_window_get_decorated(window_); }
 
 Position BrowserWindow::outer_position() const {

@@ -43,8 +43,10 @@ void GtkPlatform::start_test_control() {
   const char* control_path = faults::test_build() ? std::getenv("SORV_TEST_CONTROL") : nullptr;
   if (control_ || control_path == nullptr || *control_path == '\0') return;
   auto control = TestControl::start(*this, control_path);
-  if (control) control_ = std::move(control.value());
-  else std::fprintf(stderr, "%s\n", control.error().message.c_str());
+  if (control)
+    control_ = std::move(control.value());
+  else
+    std::fprintf(stderr, "%s\n", control.error().message.c_str());
 }
 
 GtkPlatform::~GtkPlatform() {
@@ -60,7 +62,8 @@ WebKitWebContext* GtkPlatform::web_context(const std::string& data_directory) {
 }
 
 Result<Window*> GtkPlatform::create_window(const config::WindowSettings& settings, WindowHost host) {
-  if (find_window(settings.label) != nullptr) return make_error("a window labelled " + settings.label + " already exists");
+  if (find_window(settings.label) != nullptr)
+    return make_error("a window labelled " + settings.label + " already exists");
   WebKitWebContext* context = web_context(host.data_directory);
   auto window = std::make_unique<BrowserWindow>(context, settings, std::move(host),
                                                 [this](BrowserWindow& gone) { forget_window(gone); });
@@ -104,7 +107,8 @@ std::vector<MonitorRect> GtkPlatform::monitors() const {
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
     const int scale = gdk_monitor_get_scale_factor(monitor);
-    found.push_back(MonitorRect{area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
+    found.push_back(MonitorRect{area.x * scale, area.y * scale,
+                                static_cast<std::uint32_t>(area.width * scale),
                                 static_cast<std::uint32_t>(area.height * scale)});
   }
   return found;
@@ -126,15 +130,16 @@ void GtkPlatform::post(std::function<void()> task) {
 }
 
 void GtkPlatform::watch_readable(int fd, std::function<void()> on_readable) {
-  g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                     [](gint, GIOCondition condition, gpointer data) -> gboolean {
-                       if (condition & G_IO_NVAL) return G_SOURCE_REMOVE;
-                       static_cast<Task*>(data)->run();
-                       // A closed peer without data left is reported once, then the watch ends.
-                       bool closed = (condition & (G_IO_HUP | G_IO_ERR)) && !(condition & G_IO_IN);
-                       return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-                     },
-                     new Task{std::move(on_readable)}, delete_task);
+  g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+      [](gint, GIOCondition condition, gpointer data) -> gboolean {
+        if (condition & G_IO_NVAL) return G_SOURCE_REMOVE;
+        static_cast<Task*>(data)->run();
+        // A closed peer without data left is reported once, then the watch ends.
+        bool closed = (condition & (G_IO_HUP | G_IO_ERR)) && !(condition & G_IO_IN);
+        return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      new Task{std::move(on_readable)}, delete_task);
 }
 
 Result<void> GtkPlatform::request_exit(int code) {
@@ -153,7 +158,8 @@ void GtkPlatform::cleanup() {
 
 Result<std::unique_ptr<Platform>> make_desktop_platform() {
   if (!gtk_init_check(nullptr, nullptr))
-    return make_error("cannot open a display: set DISPLAY (or WAYLAND_DISPLAY) to a running graphical session");
+    return make_error(
+        "cannot open a display: set DISPLAY (or WAYLAND_DISPLAY) to a running graphical session");
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>());
 }
 

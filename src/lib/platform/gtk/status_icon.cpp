@@ -14,10 +14,14 @@ namespace {
 
 std::optional<MouseButton> button_of(guint number) {
   switch (number) {
-    case 1: return MouseButton::Left;
-    case 2: return MouseButton::Middle;
-    case 3: return MouseButton::Right;
-    default: return std::nullopt;
+    case 1:
+      return MouseButton::Left;
+    case 2:
+      return MouseButton::Middle;
+    case 3:
+      return MouseButton::Right;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -65,10 +69,13 @@ void StatusIcon::build_menu() {
     gtk_widget_set_sensitive(item, entry.enabled);
     g_object_set_data_full(G_OBJECT(item), "sorv-menu-id", g_strdup(entry.id.c_str()), g_free);
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer self) {
-      auto* icon = static_cast<StatusIcon*>(self);
-      const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "sorv-menu-id"));
-      if (icon->settings_.on_menu) icon->settings_.on_menu(TrayMenuEvent{id != nullptr ? id : ""});
-    }), this);
+                       auto* icon = static_cast<StatusIcon*>(self);
+                       const char* id =
+                           static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "sorv-menu-id"));
+                       if (icon->settings_.on_menu)
+                         icon->settings_.on_menu(TrayMenuEvent{id != nullptr ? id : ""});
+                     }),
+                     this);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
     items_.emplace_back(entry.id, item);
   }
@@ -82,11 +89,14 @@ void StatusIcon::deliver(TrayIconEvent event) {
 void StatusIcon::button_pressed(MouseButton button, bool double_click) {
   if (double_click) return deliver({TrayEventKind::DoubleClick, button, ButtonState::Down});
   deliver({TrayEventKind::Click, button, ButtonState::Down});
-  bool opens_menu = button == MouseButton::Right || (button == MouseButton::Left && settings_.menu_on_left_click);
+  bool opens_menu =
+      button == MouseButton::Right || (button == MouseButton::Left && settings_.menu_on_left_click);
   if (opens_menu) show_menu();
 }
 
-void StatusIcon::button_released(MouseButton button) { deliver({TrayEventKind::Click, button, ButtonState::Up}); }
+void StatusIcon::button_released(MouseButton button) {
+  deliver({TrayEventKind::Click, button, ButtonState::Up});
+}
 
 bool StatusIcon::activate_item(const std::string& id) {
   for (auto& [item_id, item] : items_) {
@@ -121,11 +131,14 @@ void StatusIcon::show_menu() {
 
 bool StatusIcon::menu_open() const { return menu_ != nullptr && gtk_widget_get_visible(menu_); }
 
-bool StatusIcon::embedded() const { return icon_ != nullptr && gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_)); }
+bool StatusIcon::embedded() const {
+  return icon_ != nullptr && gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_));
+}
 
 std::vector<std::string> StatusIcon::menu_ids() const {
   std::vector<std::string> ids;
-  for (const auto& entry : settings_.menu) ids.push_back(entry.kind == MenuEntry::Kind::Separator ? "-" : entry.id);
+  for (const auto& entry : settings_.menu)
+    ids.push_back(entry.kind == MenuEntry::Kind::Separator ? "-" : entry.id);
   return ids;
 }
 

@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/gtk/gtk_platform.h"
 
@@ -41,21 +40,22 @@ json window_state(BrowserWindow& window) {
   Position p = window.outer_position();
   Size s = window.inner_size();
   GtkWindow* gtk = window.gtk_window();
-  return json{{"ok", true},
-              {"label", window.label()},
-              {"visible", window.is_visible()},
-              {"minimized", window.is_minimized()},
-              {"maximized", window.is_maximized()},
-              {"fullscreen", window.is_fullscreen()},
-              {"decorated", window.is_decorated()},
-              {"focused", gtk != nullptr && gtk_window_is_active(gtk)},
-              {"x", p.x},
-              {"y", p.y},
-              {"width", s.width},
-              {"height", s.height},
-              {"title", gtk != nullptr ? gtk_window_get_title(gtk) : ""},
-              {"url", window.page_url()},
-              {"zoom", window.web_view() != nullptr ? webkit_web_view_get_zoom_level(window.web_view()) : 0.0}};
+  return json{
+      {"ok", true},
+      {"label", window.label()},
+      {"visible", window.is_visible()},
+      {"minimized", window.is_minimized()},
+      {"maximized", window.is_maximized()},
+      {"fullscreen", window.is_fullscreen()},
+      {"decorated", window.is_decorated()},
+      {"focused", gtk != nullptr && gtk_window_is_active(gtk)},
+      {"x", p.x},
+      {"y", p.y},
+      {"width", s.width},
+      {"height", s.height},
+      {"title", gtk != nullptr ? gtk_window_get_title(gtk) : ""},
+      {"url", window.page_url()},
+      {"zoom", window.web_view() != nullptr ? webkit_web_view_get_zoom_level(window.web_view()) : 0.0}};
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ Result<std::unique_ptr<TestControl>> TestControl::start(GtkPlatform& platform, c
   ::unlink(path.c_str());
   // The socket is created owner-only before it listens, so no other user
   // can connect in between.
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
-      ::listen(fd, 8) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
     std::string reason = std::strerror(errno);
     ::close(fd);
     return make_error("control socket " + path + ": " + reason);
@@ -80,11 +80,17 @@ Result<std::unique_ptr<TestControl>> TestControl::start(GtkPlatform& platform, c
 }
 
 TestControl::TestControl(GtkPlatform& platform, std::string path, int fd)
-    : platform_(platform), path_(std::move(path)), listen_fd_(fd), self_(std::make_shared<TestControl*>(this)) {
-  listen_source_ = g_unix_fd_add(listen_fd_, G_IO_IN, [](gint, GIOCondition, gpointer self) -> gboolean {
-    static_cast<TestControl*>(self)->accept_client();
-    return G_SOURCE_CONTINUE;
-  }, this);
+    : platform_(platform),
+      path_(std::move(path)),
+      listen_fd_(fd),
+      self_(std::make_shared<TestControl*>(this)) {
+  listen_source_ = g_unix_fd_add(
+      listen_fd_, G_IO_IN,
+      [](gint, GIOCondition, gpointer self) -> gboolean {
+        static_cast<TestControl*>(self)->accept_client();
+        return G_SOURCE_CONTINUE;
+      },
+      this);
 }
 
 TestControl::~TestControl() {
@@ -103,12 +109,14 @@ void TestControl::accept_client() {
     TestControl* control;
     int id;
   };
-  unsigned source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+  unsigned source = g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](gint, GIOCondition, gpointer data) -> gboolean {
         auto* key = static_cast<Key*>(data);
         key->control->read_client(key->id);
         return G_SOURCE_CONTINUE;
-      }, new Key{this, id}, [](gpointer data) { delete static_cast<Key*>(data); });
+      },
+      new Key{this, id}, [](gpointer data) { delete static_cast<Key*>(data); });
   clients_[id] = Client{fd, source, {}};
 }
 
@@ -150,7 +158,8 @@ void TestControl::handle(int id, const std::string& line) {
   if (line.rfind("eval-js ", 0) == 0) return eval_js(id, line.substr(8));
   auto words = words_of(line);
   words.resize(std::max<std::size_t>(words.size(), 4));
-  if (words[0] == "tray-icon" || words[0] == "tray-menu" || words[0] == "tray") return answer(id, handle_tray(words));
+  if (words[0] == "tray-icon" || words[0] == "tray-menu" || words[0] == "tray")
+    return answer(id, handle_tray(words));
   if (words[0] == "window") return answer(id, handle_window(words));
   answer(id, failed("unknown command: " + line));
 }
@@ -158,10 +167,15 @@ void TestControl::handle(int id, const std::string& line) {
 std::string TestControl::handle_tray(const std::vector<std::string>& words) {
   StatusIcon* tray = platform_.status_icon();
   if (tray == nullptr) return failed("no notification-area icon");
-  if (words[0] == "tray-menu") return tray->activate_item(words[1]) ? done() : failed("no menu item " + words[1]);
+  if (words[0] == "tray-menu")
+    return tray->activate_item(words[1]) ? done() : failed("no menu item " + words[1]);
   if (words[0] == "tray" && words[1] == "state") {
-    return json{{"ok", true},          {"present", true},           {"embedded", tray->embedded()},
-                {"tooltip", tray->tooltip()}, {"menu", tray->menu_ids()}, {"menu_open", tray->menu_open()}}
+    return json{{"ok", true},
+                {"present", true},
+                {"embedded", tray->embedded()},
+                {"tooltip", tray->tooltip()},
+                {"menu", tray->menu_ids()},
+                {"menu_open", tray->menu_open()}}
         .dump();
   }
   auto button = parse_button(words[2]);
@@ -204,7 +218,8 @@ void TestControl::eval_js(int id, const std::string& body) {
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Call> call(static_cast<Call*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
         auto alive = call->control.lock();
         std::string reply;
         if (value == nullptr) {

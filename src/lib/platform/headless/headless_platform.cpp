@@ -35,7 +35,8 @@ class FdWatch {
       state_->stopping = true;
     }
     state_->handled.notify_all();
-    if (wake_[1] >= 0) [[maybe_unused]] auto n = ::write(wake_[1], "x", 1);
+    if (wake_[1] >= 0) [[maybe_unused]]
+      auto n = ::write(wake_[1], "x", 1);
     thread_.join();
     for (int fd : wake_)
       if (fd >= 0) ::close(fd);
@@ -135,8 +136,8 @@ class HeadlessPlatform final : public Platform {
   }
 
   void watch_readable(int fd, std::function<void()> on_readable) override {
-    watches_.push_back(
-        std::make_unique<FdWatch>(fd, std::move(on_readable), [this](std::function<void()> t) { post(std::move(t)); }));
+    watches_.push_back(std::make_unique<FdWatch>(fd, std::move(on_readable),
+                                                 [this](std::function<void()> t) { post(std::move(t)); }));
   }
 
   Result<void> request_exit(int code) override {
