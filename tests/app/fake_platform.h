@@ -3,6 +3,7 @@
 // and the single-instance guard run without a display. Every request is
 // written to a shared journal, in order, so tests can check sequences.
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,7 +98,10 @@ class FakePlatform final : public platform::Platform {
     exit_code = code;
     return ok();
   }
-  void cleanup() override { journal->push_back("cleanup"); }
+  void cleanup() override {
+    journal->push_back("cleanup");
+    if (announce_cleanup) std::fprintf(stderr, "cleanup ran\n");
+  }
 
   FakeWindow* add_window(std::string label) {
     windows.push_back(std::make_unique<FakeWindow>(std::move(label), journal));
@@ -111,6 +115,8 @@ class FakePlatform final : public platform::Platform {
   std::vector<std::function<void()>> posted;
   std::vector<std::pair<int, std::function<void()>>> watches;
   bool fail_create_window = false, fail_request_exit = false, running = false;
+  // For tests in another process, which only see the standard error stream.
+  bool announce_cleanup = false;
   int exit_code = 0;
 };
 

@@ -38,9 +38,11 @@ void WorkerPool::submit(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
-    // Every idle worker takes one queued task; only when the queue outruns
-    // them does a new thread pay off.
-    if (!stopping_ && queue_.size() > idle_ && threads_.size() < max_threads_) start_thread_locked();
+    // Every worker that is not running a task (idle, or still starting) will
+    // take one queued task; only when the queue outruns them does a new thread
+    // pay off.
+    if (!stopping_ && queue_.size() > threads_.size() - busy_ && threads_.size() < max_threads_)
+      start_thread_locked();
     retired.swap(retired_);
   }
   wake_.notify_one();
@@ -67,6 +69,7 @@ void WorkerPool::worker_loop(ThreadList::iterator self) {
     if (!queue_.empty()) {
       auto task = std::move(queue_.front());
       queue_.pop_front();
+      ++busy_;
       lock.unlock();
       try {
         task();
@@ -75,12 +78,11 @@ void WorkerPool::worker_loop(ThreadList::iterator self) {
       }
       task = nullptr;  // release captures before taking the lock again
       lock.lock();
+      --busy_;
       continue;
     }
     if (stopping_) return;
-    ++idle_;
     bool woken = wake_.wait_for(lock, idle_timeout_, [this] { return stopping_ || !queue_.empty(); });
-    --idle_;
     if (!woken && threads_.size() > min_threads_) {
       retired_.push_back(std::move(*self));
       threads_.erase(self);
