@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "app/registration.h"
 #include "child_process.h"
@@ -153,6 +154,62 @@ TEST_F(Process, DevServeRefusesAMalformedPort) {
     EXPECT_EQ(child.wait(30s), 101) << port;
     EXPECT_EQ(child.out(), "") << port;
   }
+}
+
+// A virtual display of its own; Xvfb picks a free display number and prints it.
+class VirtualDisplay {
+ public:
+  VirtualDisplay()
+      : server_({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, {}) {
+    if (auto number = server_.read_line(20s)) display_ = ":" + *number;
+  }
+  ~VirtualDisplay() {
+    server_.signal(SIGTERM);
+    server_.wait(10s);
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  ChildProcess server_;
+  std::string display_;
+};
+
+class DesktopProcess : public Process {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    Process::SetUp();
+    display_ = std::make_unique<VirtualDisplay>();
+    ASSERT_FALSE(display_->display().empty());
+  }
+  Env desktop_env(std::optional<std::string> fault = std::nullopt) const {
+    Env e = env(std::move(fault));
+    e["DISPLAY"] = display_->display();
+    return e;
+  }
+  std::unique_ptr<VirtualDisplay> display_;
+};
+
+TEST_F(DesktopProcess, AFailedWindowCreationEndsWith101) {
+  ChildProcess child({SORV_FAULTY_BINARY}, desktop_env("window"));
+  EXPECT_EQ(child.wait(60s), 101) << child.err();
+  EXPECT_NE(child.err().find("Failed to setup app: failed to create window main: test fault"), std::string::npos)
+      << child.err();
+}
+
+TEST_F(DesktopProcess, ASecondStartHandsOverAndEndsWithZero) {
+  ChildProcess first({SORV_BINARY}, desktop_env());
+  const std::string endpoint = root_ + "/runtime/com.sorv.merchant.desktop-sic";
+  for (int i = 0; i < 600 && !fs::exists(endpoint); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(endpoint)) << first.err();
+
+  ChildProcess second({SORV_BINARY, "--some", "a|b"}, desktop_env(), root_ + "/home");
+  EXPECT_EQ(second.wait(30s), 0) << second.err();
+  EXPECT_EQ(second.err(), "");
+  // The running copy is still there, and still the one that holds the guard.
+  EXPECT_EQ(::kill(first.pid(), 0), 0);
+  ChildProcess third({SORV_BINARY}, desktop_env());
+  EXPECT_EQ(third.wait(30s), 0) << third.err();
 }
 
 }  // namespace
