@@ -59,9 +59,19 @@ test('the lists are pulled, cached, and shown from the cache after a reload whil
   assert.ok(products.some((p) => !p.isActive && isLow(p)), 'the sample has an inactive low product');
   assert.ok(products.some((p) => p.stockAlert == null && !isLow(p)), 'and one without a threshold');
 
+  await standin.control.clearRequests();
   await signIn(page);
   const nav = navColumn(page);
   await nav.syncDone.waitFor({ timeout: 15000 });
+  const listGets = await eventually(async () => {
+    const gets = (await standin.control.requests()).filter((r) => r.method === 'GET' && LISTS.includes(r.path.slice(4)));
+    return gets.length >= 2 * LISTS.length && gets;
+  }, { what: 'both pulls of the sign-in' });
+  for (const list of LISTS) {
+    const asked = listGets.filter((r) => r.path === `/api${list}`);
+    assert.equal(asked.length, 2, `${list}: one pull of the root and one of the home page`);
+    assert.ok(asked.every((r) => r.authorized));
+  }
   await nav.badge.getByText(String(products.filter(isLow).length), { exact: true }).waitFor();
   await waitForWriteBack(shell, products);
   assert.equal(await cachedCount(shell, 'customers'), (await serviceCall('GET', '/customers', { token })).customers.length);
