@@ -162,6 +162,24 @@ describe('a second start', () => {
   }
 });
 
+describe('the page', () => {
+  test('zoom keys and Ctrl+wheel leave the zoom at 100 % while other shortcuts reach the page', async () => {
+    await control.send('tray-menu show');
+    await settle((s) => shown(s) && s.focused, 'the window with the focus');
+    const [id] = await desktop.windows();
+    await control.evalJs(`window.__keys = []; addEventListener('keydown', (e) => { if (e.ctrlKey && e.key.length === 1) window.__keys.push(e.key) }); return innerWidth`);
+    const width = await control.evalJs('return innerWidth');
+    await desktop.x('xdotool', ['windowactivate', '--sync', id]);
+    await desktop.x('xdotool', ['key', '--clearmodifiers', 'ctrl+plus', 'ctrl+equal', 'ctrl+minus', 'ctrl+0', 'ctrl+s']);
+    await desktop.x('xdotool', ['mousemove', '--window', id, '400', '300', 'keydown', 'ctrl', 'click', '4', 'click', '4', 'keyup', 'ctrl']);
+    await waitFor(async () => (await control.evalJs('return window.__keys')).includes('s'), { what: 'Ctrl+S in the page' });
+    const s = await control.state();
+    assert.equal(s.zoom, 1);
+    assert.equal(await control.evalJs('return innerWidth'), width);
+    assert.deepEqual(await control.evalJs('return window.__keys'), ['s']);
+  });
+});
+
 describe('quitting', () => {
   test('"退出" ends the program with 0, with the window hidden, and saves the window state', async () => {
     await control.send('window close');
