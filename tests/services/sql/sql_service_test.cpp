@@ -176,6 +176,12 @@ TEST_F(SqlService, RowsKeepTheirColumnOrderOnTheWire) {
   EXPECT_EQ(rows.wire, R"([{"zeta":1,"alpha":"x","mid":null,"quo\"ted":2.5},{"zeta":2,"alpha":"y","mid":[1],"quo\"ted":0}])");
   EXPECT_EQ(json::parse(rows.wire), rows.value);
   EXPECT_EQ(select("SELECT 1 WHERE 0").wire, "[]");
+
+  // Texts that need escaping and numbers at the edges still read back as the same values.
+  Answer edges = select("SELECT 'q\"b\\s' || char(10, 9, 1) || '中' AS t, -1.5e300 AS big, -9223372036854775808 AS low, 0.1 AS tenth");
+  ASSERT_TRUE(edges.ok) << edges.error;
+  EXPECT_EQ(json::parse(edges.wire), edges.value) << edges.wire;
+  EXPECT_EQ(select("SELECT 9e999 AS inf").wire, R"([{"inf":null}])");
 }
 
 TEST_F(SqlService, SeveralStatementsInOneTextRunInTurn) {

@@ -134,10 +134,9 @@ Result<SelectedRows> Connection::select(const std::string& query, const nlohmann
     SelectedRows collected;
     collected.text = "[";
     auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
-      auto row = decode_row(stmt);
-      if (!row) return row.error();
       if (!collected.rows.empty()) collected.text += ',';
-      append_row_text(stmt, row.value(), collected.text);
+      auto row = decode_row(stmt, &collected.text);
+      if (!row) return row.error();
       collected.rows.push_back(std::move(row).value());
       return ok();
     });

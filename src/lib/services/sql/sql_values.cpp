@@ -1,5 +1,7 @@
 #include "services/sql/sql_values.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace sorv::sql {
@@ -32,26 +34,82 @@ int bind_one(sqlite3_stmt* stmt, int index, const nlohmann::json& value) {
   }
 }
 
-nlohmann::json decode_value(sqlite3_stmt* stmt, int column) {
+void write_string(std::string_view text, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+template <class Number>
+void write_number(Number value, std::string& out) {
+  char buffer[32];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, error == std::errc() ? end : buffer);
+}
+
+// Decodes one value and, when asked, writes it out in the same pass.
+nlohmann::json decode_value(sqlite3_stmt* stmt, int column, std::string* text) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(stmt, column);
+    case SQLITE_INTEGER: {
+      const auto value = static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
+      if (text) write_number(value, *text);
+      return value;
+    }
+    case SQLITE_FLOAT: {
+      const double value = sqlite3_column_double(stmt, column);
+      if (text) {
+        if (std::isfinite(value)) write_number(value, *text);
+        else *text += "null";  // JSON has no infinity; the value reads as null, as when written by nlohmann
+      }
+      return value;
+    }
     case SQLITE_TEXT: {
       const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      std::string_view text(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-      if (!is_valid_utf8(text)) return nullptr;
-      return std::string(text);
+      std::string_view value(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+      if (!is_valid_utf8(value)) {
+        if (text) *text += "null";
+        return nullptr;
+      }
+      if (text) write_string(value, *text);
+      return std::string(value);
     }
     case SQLITE_BLOB: {
       const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
       auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
       nlohmann::json bytes = nlohmann::json::array();
-      for (std::size_t i = 0; i < size; ++i) bytes.push_back(data[i]);
+      if (text) *text += '[';
+      for (std::size_t i = 0; i < size; ++i) {
+        bytes.push_back(data[i]);
+        if (text) {
+          if (i > 0) *text += ',';
+          write_number(static_cast<unsigned>(data[i]), *text);
+        }
+      }
+      if (text) *text += ']';
       return bytes;
     }
     default:
+      if (text) *text += "null";
       return nullptr;
   }
 }
@@ -72,9 +130,10 @@ Result<std::size_t> bind_values(sqlite3_stmt* stmt, const nlohmann::json& values
   return wanted;
 }
 
-Result<nlohmann::json> decode_row(sqlite3_stmt* stmt) {
+Result<nlohmann::json> decode_row(sqlite3_stmt* stmt, std::string* text) {
   nlohmann::json row = nlohmann::json::object();
   const int columns = sqlite3_column_count(stmt);
+  if (text) *text += '{';
   for (int c = 0; c < columns; ++c) {
     const int kind = sqlite3_column_type(stmt, c);
     if (kind != SQLITE_NULL && kind != SQLITE_INTEGER && kind != SQLITE_FLOAT && kind != SQLITE_TEXT &&
@@ -83,23 +142,17 @@ Result<nlohmann::json> decode_row(sqlite3_stmt* stmt) {
       return make_error(std::string("unsupported datatype: ") + (declared ? declared : "UNKNOWN"));
     }
     const char* name = sqlite3_column_name(stmt, c);
-    row[name ? name : ""] = decode_value(stmt, c);
+    const std::string_view key = name ? name : "";
+    if (text) {
+      if (c > 0) *text += ',';
+      write_string(key, *text);
+      *text += ':';
+    }
+    // A later column of the same name wins, in the object as in the text.
+    row[std::string(key)] = decode_value(stmt, c, text);
   }
+  if (text) *text += '}';
   return row;
-}
-
-void append_row_text(sqlite3_stmt* stmt, const nlohmann::json& row, std::string& out) {
-  out += '{';
-  const int columns = sqlite3_column_count(stmt);
-  for (int c = 0; c < columns; ++c) {
-    const char* name = sqlite3_column_name(stmt, c);
-    const std::string key = name ? name : "";
-    if (c > 0) out += ',';
-    out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    out += ':';
-    out += row.at(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
-  out += '}';
 }
 
 bool is_valid_utf8(std::string_view text) {

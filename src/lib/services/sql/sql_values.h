@@ -24,12 +24,10 @@ Result<std::size_t> bind_values(sqlite3_stmt* stmt, const nlohmann::json& values
 
 // One result row as an object from column name to value, decoded by the kind
 // that SQLite stored: NULL null, INTEGER integer, REAL number, TEXT string
-// (null when it is not valid UTF-8), BLOB array of byte values.
-Result<nlohmann::json> decode_row(sqlite3_stmt* stmt);
-
-// The decoded row written out with its keys in column order (an object of
-// `nlohmann::json` sorts them), appended to `out`.
-void append_row_text(sqlite3_stmt* stmt, const nlohmann::json& row, std::string& out);
+// (null when it is not valid UTF-8), BLOB array of byte values. With `text`,
+// the same row is also appended to it as JSON with its keys in column order
+// (an object of `nlohmann::json` sorts them).
+Result<nlohmann::json> decode_row(sqlite3_stmt* stmt, std::string* text = nullptr);
 
 bool is_valid_utf8(std::string_view text);
 
