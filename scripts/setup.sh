@@ -11,7 +11,7 @@ debian_packages=(
   nlohmann-json3-dev libbrotli-dev googletest libgtest-dev libgmock-dev
   ca-certificates xdg-utils
   # tests: a virtual display, window tools, a browser, screenshots
-  xvfb xauth xdotool x11-utils wmctrl imagemagick librsvg2-bin chromium dbus-x11
+  xvfb xauth xdotool x11-utils wmctrl openbox imagemagick librsvg2-bin chromium dbus-x11
 )
 
 missing=()
