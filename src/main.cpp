@@ -2,8 +2,8 @@
 // command line is otherwise not read (a second start's arguments go to the
 // running copy). `sorv --dev-serve [--port N]` runs the same application
 // without a window and serves its pages and bridge on 127.0.0.1 for tests.
-#include <csignal>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -41,9 +41,10 @@ bool parse_port(std::string_view text, int& port) {
 }
 
 StartOptions dev_serve_options(int argc, char** argv) {
-  StartOptions options{StartMode::DevServe, [] { return Result<std::unique_ptr<platform::Platform>>(
-                                                     platform::make_headless_platform()); },
-                       kDefaultDevPort};
+  StartOptions options{
+      StartMode::DevServe,
+      [] { return Result<std::unique_ptr<platform::Platform>>(platform::make_headless_platform()); },
+      kDefaultDevPort};
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool ok = false;

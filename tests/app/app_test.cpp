@@ -1,5 +1,7 @@
 // The application object on a fake platform: the bridge dispatcher's rules,
 // the first turn of the event loop, and the exit work.
+#include "app/app.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/app.h"
 #include "fake_platform.h"
 
 namespace sorv {
@@ -30,9 +31,8 @@ class DemoService final : public Service {
                                        {"worker", std::this_thread::get_id() != main_thread()}});
     });
     add_command("fail", [](const CommandCall&) -> Result<bridge::Payload> { return make_error("it broke"); });
-    add_command("throw", [](const CommandCall&) -> Result<bridge::Payload> {
-      throw std::runtime_error("exploded");
-    });
+    add_command("throw",
+                [](const CommandCall&) -> Result<bridge::Payload> { throw std::runtime_error("exploded"); });
   }
   static std::thread::id main_thread() {
     static const std::thread::id id = std::this_thread::get_id();
@@ -49,7 +49,9 @@ class DemoService final : public Service {
     if (script_.empty()) return {};
     return {script_};
   }
-  void on_window_created(App&, platform::Window& w) override { journal_->push_back(name_ + ".created " + w.label()); }
+  void on_window_created(App&, platform::Window& w) override {
+    journal_->push_back(name_ + ".created " + w.label());
+  }
   void on_window_event(App&, platform::Window&, const platform::WindowEvent&) override {
     journal_->push_back(name_ + ".event");
   }
@@ -101,7 +103,9 @@ Fixture make_fixture(SetupHook setup = nullptr, CommandHandlerHook handler = nul
   services.push_back(std::make_unique<DemoService>("demo", f.journal, "first()"));
   services.push_back(std::make_unique<DemoService>("other", f.journal, "second()"));
   std::vector<WindowListener> listeners{
-      [journal = f.journal](App&, platform::Window&, platform::WindowEvent&) { journal->push_back("listener"); }};
+      [journal = f.journal](App&, platform::Window&, platform::WindowEvent&) {
+        journal->push_back("listener");
+      }};
   f.app = std::make_unique<App>(demo_context(), std::move(platform), std::move(services), std::move(setup),
                                 std::move(listeners), std::move(handler));
   return f;
@@ -279,7 +283,8 @@ TEST(Builder, AServiceSetupFailureFailsTheBuildAndStopsTheRest) {
   auto broken = std::make_unique<DemoService>("broken", journal);
   broken->fail_setup = true;
   Builder builder;
-  builder.register_service(std::move(broken)).register_service(std::make_unique<DemoService>("after", journal));
+  builder.register_service(std::move(broken))
+      .register_service(std::make_unique<DemoService>("after", journal));
   auto app = builder.build(demo_context(), std::make_unique<FakePlatform>());
   ASSERT_FALSE(app.ok());
   EXPECT_NE(app.error().message.find("cannot open"), std::string::npos);

@@ -105,7 +105,8 @@ class ChildProcess {
   // Reads what is available; false once both streams are closed or the deadline passed.
   bool pump(std::chrono::steady_clock::time_point deadline) {
     if (out_ < 0 && err_ < 0) return false;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;

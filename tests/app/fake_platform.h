@@ -18,7 +18,8 @@ using Journal = std::vector<std::string>;
 
 class FakeWindow final : public platform::Window {
  public:
-  FakeWindow(std::string label, std::shared_ptr<Journal> journal) : label_(std::move(label)), journal_(std::move(journal)) {}
+  FakeWindow(std::string label, std::shared_ptr<Journal> journal)
+      : label_(std::move(label)), journal_(std::move(journal)) {}
 
   std::string label() const override { return label_; }
   Result<void> show() override { return note("show", fail_show); }

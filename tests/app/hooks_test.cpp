@@ -1,20 +1,21 @@
 // The tray, menu and window hooks against a fake platform: which events show
 // the window, the menu's items, the order of the window requests, and quitting.
+#include "app/hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "app/hooks.h"
 #include "fake_platform.h"
 
 namespace sorv {
 namespace {
 
-using testing::FakePlatform;
-using testing::Journal;
 using platform::ButtonState;
 using platform::MouseButton;
 using platform::TrayEventKind;
+using testing::FakePlatform;
+using testing::Journal;
 
 // Writes to the standard error stream, where a death test can see it.
 class LoudExitService final : public Service {
@@ -133,11 +134,7 @@ TEST(HandleTrayMenu, ComparesTheWholeId) {
     Journal expected;
   };
   const Case cases[] = {
-      {"show", kShown},
-      {"quit", {"request_exit 0"}},
-      {"Show", {}},
-      {"quit ", {}},
-      {"", {}},
+      {"show", kShown}, {"quit", {"request_exit 0"}}, {"Show", {}}, {"quit ", {}}, {"", {}},
   };
   for (const auto& c : cases) {
     auto shell = make_shell();
@@ -153,7 +150,8 @@ TEST(HandleTrayMenuDeathTest, QuitWithoutALoopDoesTheExitWorkAndEndsWithZero) {
       {
         std::vector<std::unique_ptr<Service>> services;
         services.push_back(std::make_unique<LoudExitService>());
-        App app(context_with_icon(true), std::make_unique<LoudPlatform>(), std::move(services), nullptr, {}, nullptr);
+        App app(context_with_icon(true), std::make_unique<LoudPlatform>(), std::move(services), nullptr, {},
+                nullptr);
         handle_tray_menu(app, {"quit"});
         std::fprintf(stderr, "still running\n");
         std::exit(7);

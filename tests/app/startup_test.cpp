@@ -42,12 +42,9 @@ class Process : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   Env env(std::optional<std::string> fault = std::nullopt) const {
-    return {{"HOME", root_ + "/home"},
-            {"XDG_CONFIG_HOME", root_ + "/config"},
-            {"XDG_DATA_HOME", root_ + "/data"},
-            {"XDG_RUNTIME_DIR", root_ + "/runtime"},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
+    return {{"HOME", root_ + "/home"},          {"XDG_CONFIG_HOME", root_ + "/config"},
+            {"XDG_DATA_HOME", root_ + "/data"}, {"XDG_RUNTIME_DIR", root_ + "/runtime"},
+            {"DISPLAY", std::nullopt},          {"WAYLAND_DISPLAY", std::nullopt},
             {"SORV_TEST_FAULT", fault}};
   }
 
@@ -124,7 +121,8 @@ TEST_F(Process, DevServeAnnouncesItselfServesThePageAndStopsCleanly) {
     ASSERT_TRUE(std::regex_match(*ready, m, form)) << *ready;
     int port = std::stoi(m[1]);
     std::string page = http_get(port, "/");
-    EXPECT_NE(page.find("<meta name=\"sorv-bridge-token\" content=\"" + m[2].str() + "\">"), std::string::npos)
+    EXPECT_NE(page.find("<meta name=\"sorv-bridge-token\" content=\"" + m[2].str() + "\">"),
+              std::string::npos)
         << page.substr(0, 400);
     EXPECT_NE(page.find("<div id=\"root\"></div>"), std::string::npos);
     child.signal(sig);
@@ -160,7 +158,8 @@ TEST_F(Process, DevServeRefusesAMalformedPort) {
 class VirtualDisplay {
  public:
   VirtualDisplay()
-      : server_({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, {}) {
+      : server_({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                {}) {
     if (auto number = server_.read_line(20s)) display_ = ":" + *number;
   }
   ~VirtualDisplay() {
@@ -193,7 +192,8 @@ class DesktopProcess : public Process {
 TEST_F(DesktopProcess, AFailedWindowCreationEndsWith101) {
   ChildProcess child({SORV_FAULTY_BINARY}, desktop_env("window"));
   EXPECT_EQ(child.wait(60s), 101) << child.err();
-  EXPECT_NE(child.err().find("Failed to setup app: failed to create window main: test fault"), std::string::npos)
+  EXPECT_NE(child.err().find("Failed to setup app: failed to create window main: test fault"),
+            std::string::npos)
       << child.err();
 }
 

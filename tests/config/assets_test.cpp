@@ -1,13 +1,13 @@
 // The embedded front end: every built file unpacks to its original bytes, and
 // serving answers each request with a file and a fitting content type.
+#include "config/assets.h"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "config/assets.h"
 
 namespace sorv::config {
 namespace {
@@ -82,8 +82,9 @@ TEST(EmbeddedAssets, ServesEachRequestWithAFileAndItsType) {
 std::vector<std::uint8_t> compress(const std::string& text) {
   std::size_t size = BrotliEncoderMaxCompressedSize(text.size());
   std::vector<std::uint8_t> out(size);
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                                    reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data()));
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                    text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    out.data()));
   out.resize(size);
   return out;
 }
@@ -100,8 +101,8 @@ class SyntheticTable : public ::testing::Test {
     truncated_.resize(truncated_.size() / 2);
     garbage_ = {0xFF, 0x00, 0x13, 0x37};
     std::vector<AssetEntry> entries{{"/index.html", page_.data(), page_.size()}};
-    for (const char* path : {"/a.svg", "/a.json", "/favicon.ico", "/f.woff2", "/data.bin", "/noextension",
-                             "/dir.v2/file"})
+    for (const char* path :
+         {"/a.svg", "/a.json", "/favicon.ico", "/f.woff2", "/data.bin", "/noextension", "/dir.v2/file"})
       entries.push_back({path, picture_.data(), picture_.size()});
     entries.push_back({"/big.txt", big_.data(), big_.size()});
     entries.push_back({"/truncated.txt", truncated_.data(), truncated_.size()});
@@ -114,9 +115,12 @@ class SyntheticTable : public ::testing::Test {
 
 TEST_F(SyntheticTable, ContentTypesFollowTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a.svg", "image/svg+xml"},     {"/a.json", "application/json"},
-      {"/favicon.ico", "image/x-icon"}, {"/f.woff2", "font/woff2"},
-      {"/data.bin", "application/octet-stream"}, {"/noextension", "application/octet-stream"},
+      {"/a.svg", "image/svg+xml"},
+      {"/a.json", "application/json"},
+      {"/favicon.ico", "image/x-icon"},
+      {"/f.woff2", "font/woff2"},
+      {"/data.bin", "application/octet-stream"},
+      {"/noextension", "application/octet-stream"},
       {"/dir.v2/file", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(serve_asset(table_, path)->content_type, type) << path;

@@ -1,7 +1,7 @@
 // The application context as build_context fills it from the compiled-in data.
-#include <gtest/gtest.h>
-
 #include "config/context.h"
+
+#include <gtest/gtest.h>
 
 namespace sorv::config {
 namespace {
@@ -22,8 +22,9 @@ TEST(Context, ShellConfig) {
   EXPECT_EQ(c.identifier, "com.sorv.merchant.desktop");
   EXPECT_EQ(c.developmentUrl, "http://127.0.0.1:1420/");
   EXPECT_EQ(c.frontendDirectory, "../dist");
-  EXPECT_EQ(c.bundleIcons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                                     "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(c.bundleIcons,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                      "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(c.pluginSettings, nlohmann::json::parse(R"({"shell": {"open": true}})"));
   ASSERT_TRUE(c.shellOpenPattern.has_value());
   EXPECT_EQ(*c.shellOpenPattern, R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");

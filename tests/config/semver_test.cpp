@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "config/semver.h"
+
+#include <gtest/gtest.h>
 
 namespace sorv::config {
 namespace {
@@ -38,9 +38,10 @@ TEST(SemVer, ParsesValidVersions) {
 }
 
 TEST(SemVer, RejectsInvalidVersions) {
-  for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.03", "1.2.3-", "1.2.3+", "1.2.3-01",
-                           "1.2.3-a..b", "1.2.3-a_b", "1.2.3+a+b", "v1.2.3", " 1.2.3", "1.2.3 ", "1..3", "-1.2.3",
-                           "1.2.x", "18446744073709551616.0.0"}) {
+  for (const char* text : {"",           "1",         "1.2",       "1.2.3.4", "01.2.3",
+                           "1.02.3",     "1.2.03",    "1.2.3-",    "1.2.3+",  "1.2.3-01",
+                           "1.2.3-a..b", "1.2.3-a_b", "1.2.3+a+b", "v1.2.3",  " 1.2.3",
+                           "1.2.3 ",     "1..3",      "-1.2.3",    "1.2.x",   "18446744073709551616.0.0"}) {
     EXPECT_FALSE(parse_semver(text).ok()) << "'" << text << "'";
   }
 }

@@ -1,4 +1,6 @@
 // The per-user folders from the XDG variables and user-dirs.dirs.
+#include "core/paths.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/paths.h"
 #include "env_guard.h"
 
 namespace sorv::paths {

@@ -1,6 +1,8 @@
 // The elastic worker pool: it grows while every worker is busy, stops at its
 // ceiling, shrinks back after idleness, survives throwing tasks and drains
 // its queue when destroyed.
+#include "core/worker_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,8 +11,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-
-#include "core/worker_pool.h"
 
 namespace sorv {
 namespace {
@@ -72,7 +72,8 @@ TEST(WorkerPool, StopsGrowingAtItsCeilingAndQueuesTheRest) {
   WorkerPool pool(2, 5);
   Gate gate;
   std::atomic<int> done{0};
-  for (int i = 0; i < 12; ++i) pool.submit([&] {
+  for (int i = 0; i < 12; ++i)
+    pool.submit([&] {
       gate.enter();
       ++done;
     });
@@ -110,7 +111,8 @@ TEST(WorkerPool, DestructionRunsWhatIsStillQueued) {
   std::atomic<int> ran{0};
   {
     WorkerPool pool(1, 1);
-    for (int i = 0; i < 50; ++i) pool.submit([&] {
+    for (int i = 0; i < 50; ++i)
+      pool.submit([&] {
         std::this_thread::sleep_for(1ms);
         ++ran;
       });

@@ -1,5 +1,6 @@
 // The single-instance guard between real sockets and, for the hand-over,
 // between two real processes: this test binary plays the second copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -7,8 +8,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 
@@ -124,7 +123,8 @@ TEST_F(Guard, AHandOverReachesTheCallbackAndIsAnsweredWithOne) {
   int client = connect_to_endpoint(endpoint());
   ASSERT_GE(client, 0);
   std::string message = frame(kHandoverKind, std::string("/a|b|/usr/bin/sorv|x\xFF\0", 22));
-  ASSERT_EQ(::send(client, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+  ASSERT_EQ(::send(client, message.data(), message.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(message.size()));
   serve_pending(*g.platform);
   EXPECT_EQ(read_answer(client), 1);
   ::close(client);
@@ -223,8 +223,9 @@ TEST_F(Guard, ASecondProcessHandsItsStartOverAndEndsWithZero) {
   std::string cwd = dir_ + "/work|place";
   fs::create_directory(cwd);
   std::string self = fs::read_symlink("/proc/self/exe");
-  testing::ChildProcess second({self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds", "extra|arg"},
-                               {{"SORV_GUARD_TEST_DIR", dir_}}, cwd);
+  testing::ChildProcess second(
+      {self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds", "extra|arg"},
+      {{"SORV_GUARD_TEST_DIR", dir_}}, cwd);
   ASSERT_TRUE(second.started());
 
   pollfd p{g.platform->watches.at(0).first, POLLIN, 0};
@@ -237,9 +238,9 @@ TEST_F(Guard, ASecondProcessHandsItsStartOverAndEndsWithZero) {
   EXPECT_EQ(arrival.calls, 1);
   // The "|" in the working directory and in an argument split them apart.
   EXPECT_EQ(arrival.cwd, dir_ + "/work");
-  EXPECT_EQ(arrival.args, (std::vector<std::string>{"place", self,
-                                                    "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds",
-                                                    "extra", "arg"}));
+  EXPECT_EQ(arrival.args,
+            (std::vector<std::string>{
+                "place", self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds", "extra", "arg"}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The hand-over message: how a second start's working directory and
 // arguments are written, framed and read back.
-#include <gtest/gtest.h>
-
 #include "services/single_instance/handover.h"
+
+#include <gtest/gtest.h>
 
 namespace sorv::single_instance {
 namespace {
@@ -23,7 +23,9 @@ TEST(Handover, DataIsCwdBarArgumentsJoinedWithBarsAndANul) {
   };
   const Case cases[] = {
       {"/home/shop", {"/usr/bin/sorv"}, std::string("/home/shop|/usr/bin/sorv\0", 25)},
-      {"/home/shop", {"/usr/bin/sorv", "a b", "订单"}, std::string("/home/shop|/usr/bin/sorv|a b|订单\0", 36)},
+      {"/home/shop",
+       {"/usr/bin/sorv", "a b", "订单"},
+       std::string("/home/shop|/usr/bin/sorv|a b|订单\0", 36)},
       {std::nullopt, {"sorv"}, std::string("|sorv\0", 6)},
       {"/bad\xFF", {"sorv"}, std::string("|sorv\0", 6)},  // not valid UTF-8: sent empty
       {"/x", {}, std::string("/x|\0", 4)},
@@ -89,14 +91,17 @@ TEST(Utf8, InvalidSequencesAreReplacedOneMarkEach) {
       {"plain", "plain", true},
       {"农资", "农资", true},
       {"\xF0\x9F\x8C\xBE", "\xF0\x9F\x8C\xBE", true},  // a four-byte character
-      {"a\xFF" "b", "a" + kReplacement + "b", false},
-      {"\xC3", kReplacement, false},                             // cut short at the end
-      {"\xE5\x86", kReplacement, false},                         // cut short, one mark
-      {"\xE5\x86z", kReplacement + "z", false},                  // cut short before ASCII
-      {"\xC0\xAF", kReplacement + kReplacement, false},          // overlong "/"
+      {"a\xFF"
+       "b",
+       "a" + kReplacement + "b", false},
+      {"\xC3", kReplacement, false},                                        // cut short at the end
+      {"\xE5\x86", kReplacement, false},                                    // cut short, one mark
+      {"\xE5\x86z", kReplacement + "z", false},                             // cut short before ASCII
+      {"\xC0\xAF", kReplacement + kReplacement, false},                     // overlong "/"
       {"\xED\xA0\x80", kReplacement + kReplacement + kReplacement, false},  // a surrogate
-      {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement, false},  // above U+10FFFF
-      {"\x80\x80", kReplacement + kReplacement, false},          // lone continuation bytes
+      {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement,
+       false},                                           // above U+10FFFF
+      {"\x80\x80", kReplacement + kReplacement, false},  // lone continuation bytes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_valid_utf8(c.in), c.out);

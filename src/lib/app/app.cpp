@@ -7,8 +7,8 @@
 namespace sorv {
 
 App::App(config::ShellContext context, std::unique_ptr<platform::Platform> platform,
-         std::vector<std::unique_ptr<Service>> services, SetupHook setup, std::vector<WindowListener> listeners,
-         CommandHandlerHook command_handler)
+         std::vector<std::unique_ptr<Service>> services, SetupHook setup,
+         std::vector<WindowListener> listeners, CommandHandlerHook command_handler)
     : context_(std::move(context)),
       platform_(std::move(platform)),
       services_(std::move(services)),
@@ -27,14 +27,16 @@ Service* App::service(std::string_view name) const {
 Result<void> App::setup_services() {
   if (faults::requested(faults::point::build)) return make_error("test fault: a service's set-up failed");
   for (const auto& s : services_) {
-    if (auto r = s->setup(*this); !r) return make_error("service " + std::string(s->name()) + ": " + r.error().message);
+    if (auto r = s->setup(*this); !r)
+      return make_error("service " + std::string(s->name()) + ": " + r.error().message);
   }
   return ok();
 }
 
 int App::run(WindowMode mode) {
   int code = platform_->run([this, mode] {
-    if (auto r = create_windows_and_run_setup(mode); !r) die_unrecoverable("Failed to setup app: " + r.error().message);
+    if (auto r = create_windows_and_run_setup(mode); !r)
+      die_unrecoverable("Failed to setup app: " + r.error().message);
   });
   exit_work_and_cleanup();
   return code;

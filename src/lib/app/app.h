@@ -35,8 +35,8 @@ enum class WindowMode { Configured, None };
 class App {
  public:
   App(config::ShellContext context, std::unique_ptr<platform::Platform> platform,
-      std::vector<std::unique_ptr<Service>> services, SetupHook setup,
-      std::vector<WindowListener> listeners, CommandHandlerHook command_handler);
+      std::vector<std::unique_ptr<Service>> services, SetupHook setup, std::vector<WindowListener> listeners,
+      CommandHandlerHook command_handler);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -48,7 +48,9 @@ class App {
   const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
   Service* service(std::string_view name) const;
   template <class T>
-  T* service_as(std::string_view name) const { return dynamic_cast<T*>(service(name)); }
+  T* service_as(std::string_view name) const {
+    return dynamic_cast<T*>(service(name));
+  }
 
   // Runs each service's set-up in registration order (building the application).
   Result<void> setup_services();

@@ -56,8 +56,8 @@ config::ShellContext create_context_on_thread(config::AssetTable assets) {
   job.assets = std::move(assets);
   pthread_t thread{};
   if (int e = start_thread(thread, job); e != 0)
-    die_unrecoverable(std::string("unable to create thread with 8MiB stack: ") + std::strerror(e) + " (os error " +
-                      std::to_string(e) + ")");
+    die_unrecoverable(std::string("unable to create thread with 8MiB stack: ") + std::strerror(e) +
+                      " (os error " + std::to_string(e) + ")");
   pthread_join(thread, nullptr);
   if (job.ended_abnormally) die_unrecoverable("failed to create the generated application context");
   return std::move(job.context);

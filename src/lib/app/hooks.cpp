@@ -12,7 +12,9 @@ platform::MenuEntry menu_item(std::string_view id, std::string_view text) {
   return platform::MenuEntry{platform::MenuEntry::Kind::Item, std::string(id), std::string(text), true, ""};
 }
 
-platform::MenuEntry separator() { return platform::MenuEntry{platform::MenuEntry::Kind::Separator, "", "", true, ""}; }
+platform::MenuEntry separator() {
+  return platform::MenuEntry{platform::MenuEntry::Kind::Separator, "", "", true, ""};
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ Result<void> setup_tray(App& app) {
 
 void hide_on_close(App&, platform::Window& window, platform::WindowEvent& event) {
   if (event.kind != platform::WindowEventKind::CloseRequested) return;
-  auto hidden = faults::requested(faults::point::hide) ? Result<void>(make_error("test fault")) : window.hide();
+  auto hidden =
+      faults::requested(faults::point::hide) ? Result<void>(make_error("test fault")) : window.hide();
   if (!hidden) die_unrecoverable("failed to hide window: " + hidden.error().message);
   event.prevent_close();
 }
@@ -70,7 +73,9 @@ void show_main_window(App& app) {
   (void)window->set_focus();
 }
 
-void handle_second_instance(App& app, const std::vector<std::string>&, const std::string&) { show_main_window(app); }
+void handle_second_instance(App& app, const std::vector<std::string>&, const std::string&) {
+  show_main_window(app);
+}
 
 bool empty_command_handler(const bridge::InvokeRequest&, const Responder&) { return false; }
 

@@ -22,7 +22,9 @@ Builder make_shell_builder(StartMode mode) {
       .register_service(make_store_service())
       .register_service(make_window_state_service(WindowStateSettings{}))
       .register_service(make_single_instance_service(handle_second_instance, guard));
-  builder.set_setup_hook(setup_tray).add_window_listener(hide_on_close).set_command_handler(empty_command_handler);
+  builder.set_setup_hook(setup_tray)
+      .add_window_listener(hide_on_close)
+      .set_command_handler(empty_command_handler);
   return builder;
 }
 

@@ -4,6 +4,8 @@
 
 namespace sorv {
 
-config::ScopeGrant CommandCall::scope() const { return bridge::collect_scope(context.access, service, grants); }
+config::ScopeGrant CommandCall::scope() const {
+  return bridge::collect_scope(context.access, service, grants);
+}
 
 }  // namespace sorv

@@ -19,8 +19,8 @@ std::optional<std::vector<std::uint8_t>> unpack(const std::uint8_t* data, std::s
   for (;;) {
     std::size_t available_out = chunk.size();
     std::uint8_t* next_out = chunk.data();
-    auto result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out,
-                                                nullptr);
+    auto result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out,
+                                                &next_out, nullptr);
     out.insert(out.end(), chunk.data(), next_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS) return out;
     // A stream that still wants input has been cut short: count it as absent.
@@ -62,13 +62,13 @@ std::string content_type_for(std::string_view path) {
     std::string_view extension, type;
   };
   static constexpr Kind kinds[] = {
-      {"html", "text/html"},        {"htm", "text/html"},          {"js", "text/javascript"},
-      {"mjs", "text/javascript"},   {"css", "text/css"},           {"png", "image/png"},
-      {"svg", "image/svg+xml"},     {"json", "application/json"},  {"map", "application/json"},
-      {"ico", "image/x-icon"},      {"jpg", "image/jpeg"},         {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},         {"webp", "image/webp"},        {"woff", "font/woff"},
-      {"woff2", "font/woff2"},      {"ttf", "font/ttf"},           {"otf", "font/otf"},
-      {"txt", "text/plain"},        {"wasm", "application/wasm"},  {"webmanifest", "application/manifest+json"},
+      {"html", "text/html"},      {"htm", "text/html"},         {"js", "text/javascript"},
+      {"mjs", "text/javascript"}, {"css", "text/css"},          {"png", "image/png"},
+      {"svg", "image/svg+xml"},   {"json", "application/json"}, {"map", "application/json"},
+      {"ico", "image/x-icon"},    {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},       {"webp", "image/webp"},       {"woff", "font/woff"},
+      {"woff2", "font/woff2"},    {"ttf", "font/ttf"},          {"otf", "font/otf"},
+      {"txt", "text/plain"},      {"wasm", "application/wasm"}, {"webmanifest", "application/manifest+json"},
   };
   std::string_view ext = extension_of(path);
   for (const auto& k : kinds)

@@ -93,7 +93,8 @@ RgbaImage default_icon() {
 }  // namespace
 
 void build_context(ShellContext& context, AssetTable assets) {
-  if (faults::requested(faults::point::context_panic)) throw std::runtime_error("test fault: context construction aborted");
+  if (faults::requested(faults::point::context_panic))
+    throw std::runtime_error("test fault: context construction aborted");
   const json app = json::parse(sorv::embedded::config_app);
   context.config = shell_config_from(app);
   context.productInfo = product_info_from(app.at("product"));

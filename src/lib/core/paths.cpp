@@ -48,7 +48,8 @@ std::optional<std::string> user_dir(const std::string& config_home, std::string_
     auto eq = t.find('=');
     if (eq == std::string::npos || trim(std::string_view(t).substr(0, eq)) != name) continue;
     std::string value = trim(std::string_view(t).substr(eq + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
       found = home + value.substr(5);
     else if (!value.empty() && value[0] == '/')

@@ -41,7 +41,7 @@ class WorkerPool {
   std::deque<std::function<void()>> queue_;
   ThreadList threads_;
   std::vector<std::thread> retired_;  // ended by idleness, joined later by someone else
-  std::size_t busy_ = 0;  // threads running a task
+  std::size_t busy_ = 0;              // threads running a task
   std::size_t min_threads_;
   std::size_t max_threads_;
   std::chrono::milliseconds idle_timeout_;

@@ -86,7 +86,8 @@ class SingleInstanceService final : public Service {
     if (!peer.valid()) return;
     std::string message = frame(kHandoverKind, handover_data(working_directory(), command_line()));
     char answer = 0;
-    if (write_all(peer.get(), message, options_.timeout)) read_exact(peer.get(), &answer, 1, options_.timeout);
+    if (write_all(peer.get(), message, options_.timeout))
+      read_exact(peer.get(), &answer, 1, options_.timeout);
     app.platform().cleanup();
     std::fflush(nullptr);
     _exit(0);
