@@ -80,15 +80,20 @@ try {
   await call('plugin:sql|execute', { db: DB, query: CREATE_PRODUCTS, values: [] });
   await call('plugin:sql|execute', { db: DB, query: UPSERT_PRODUCT, values: productValues(0) });
 
-  const select = { db: DB, query: 'SELECT * FROM products WHERE id=?', values: ['prod-0'] };
-  for (let i = 0; i < WARM_UP; i += 1) await call('plugin:sql|select', select);
-  const times = [];
-  for (let i = 0; i < SELECT_ROUNDS; i += 1) {
-    const start = performance.now();
-    await call('plugin:sql|select', select);
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
+  // The same round trip for a command that does almost nothing shows what the
+  // HTTP hop and the dispatch cost before SQL is involved.
+  const timed = async (command, args) => {
+    for (let i = 0; i < WARM_UP; i += 1) await call(command, args);
+    const times = [];
+    for (let i = 0; i < SELECT_ROUNDS; i += 1) {
+      const start = performance.now();
+      await call(command, args);
+      times.push(performance.now() - start);
+    }
+    return times.sort((a, b) => a - b);
+  };
+  const baseline = await timed('plugin:path|join', { paths: ['a', 'b'] });
+  const times = await timed('plugin:sql|select', { db: DB, query: 'SELECT * FROM products WHERE id=?', values: ['prod-0'] });
 
   const writeStart = performance.now();
   for (let n = 0; n < ROWS; n += 1) {
@@ -104,6 +109,7 @@ try {
   const fullMs = Number(/journal DELETE synchronous FULL: ([\d.]+) ms/.exec(stdout)?.[1]);
 
   console.log(`sql_devserve: ${cpus().length} CPUs, load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+  console.log(`baseline "plugin:path|join" over the bridge: median ${us(quantile(baseline, 0.5))}  p90 ${us(quantile(baseline, 0.9))}`);
   console.log(`select of one row over the bridge: median ${us(quantile(times, 0.5))}  p90 ${us(quantile(times, 0.9))}` +
     `  p99 ${us(quantile(times, 0.99))}  (${SELECT_ROUNDS} calls; target: median under 300 us)`);
   console.log(`write-back over the bridge: ${ROWS} statements in ${writeMs.toFixed(0)} ms ` +

@@ -106,6 +106,14 @@ int main() {
   print_figures("handler directly", direct);
   std::printf("target: median through App::invoke under 50 us\n");
 
+  // For comparison, the statement a pull's write-back sends thousands of times.
+  int n = 0;
+  auto upserts = measure([&] {
+    json args = {{"db", db}, {"query", sorv::bench::kUpsertProduct}, {"values", sorv::bench::product_values(n++ % 5000)}};
+    (void)invoke_and_wait(app, "plugin:sql|execute", std::move(args));
+  });
+  print_figures("INSERT OR REPLACE via App::invoke", upserts);
+
   app.exit_work_and_cleanup();
   std::filesystem::remove_all(root);
   return 0;
