@@ -14,8 +14,8 @@
 namespace sorv {
 namespace {
 
-using testing::FakePlatform;
-using testing::Journal;
+using shell_testing::FakePlatform;
+using shell_testing::Journal;
 
 // A service whose hooks write to the journal and whose commands cover the
 // three ways a handler can end.

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace sorv::testing {
+namespace sorv::shell_testing {
 
 class ChildProcess {
  public:
@@ -132,4 +132,4 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
-}  // namespace sorv::testing
+}  // namespace sorv::shell_testing

@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace sorv::testing {
+namespace sorv::shell_testing {
 
 using Journal = std::vector<std::string>;
 
@@ -121,4 +121,4 @@ class FakePlatform final : public platform::Platform {
   int exit_code = 0;
 };
 
-}  // namespace sorv::testing
+}  // namespace sorv::shell_testing

@@ -14,8 +14,8 @@ namespace {
 using platform::ButtonState;
 using platform::MouseButton;
 using platform::TrayEventKind;
-using testing::FakePlatform;
-using testing::Journal;
+using shell_testing::FakePlatform;
+using shell_testing::Journal;
 
 // Writes to the standard error stream, where a death test can see it.
 class LoudExitService final : public Service {

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
+using shell_testing::ChildProcess;
 using Env = std::map<std::string, std::optional<std::string>>;
 
 TEST(Registration, NineServicesInTheirFixedOrder) {

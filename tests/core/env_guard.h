@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace sorv::testing {
+namespace sorv::shell_testing {
 
 class EnvGuard {
  public:
@@ -36,4 +36,4 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-}  // namespace sorv::testing
+}  // namespace sorv::shell_testing

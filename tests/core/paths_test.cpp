@@ -33,7 +33,7 @@ class Paths : public ::testing::Test {
   }
 
   std::string root_, home_;
-  testing::EnvGuard env_;
+  shell_testing::EnvGuard env_;
 };
 
 TEST_F(Paths, DataFoldersFollowXdgVariablesWhenAbsolute) {

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace single_instance;
-using testing::FakePlatform;
+using shell_testing::FakePlatform;
 
 constexpr const char* kIdentifier = "com.sorv.guard-test";
 
@@ -223,7 +223,7 @@ TEST_F(Guard, ASecondProcessHandsItsStartOverAndEndsWithZero) {
   std::string cwd = dir_ + "/work|place";
   fs::create_directory(cwd);
   std::string self = fs::read_symlink("/proc/self/exe");
-  testing::ChildProcess second(
+  shell_testing::ChildProcess second(
       {self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds", "extra|arg"},
       {{"SORV_GUARD_TEST_DIR", dir_}}, cwd);
   ASSERT_TRUE(second.started());
