@@ -49,11 +49,13 @@ double run(const std::string& file, const char* journal, const char* synchronous
   std::filesystem::remove(file);
   sqlite3* db = nullptr;
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return -1;
-  const std::string setup = std::string("PRAGMA journal_mode=") + journal + "; PRAGMA synchronous=" + synchronous + ";";
+  const std::string setup =
+      std::string("PRAGMA journal_mode=") + journal + "; PRAGMA synchronous=" + synchronous + ";";
   sqlite3_stmt* stmt = nullptr;
   double elapsed = -1;
   if (exec(db, setup.c_str()) && exec(db, sorv::bench::kCreateProducts) &&
-      sqlite3_prepare_v3(db, sorv::bench::kUpsertProduct, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_prepare_v3(db, sorv::bench::kUpsertProduct, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) ==
+          SQLITE_OK) {
     const auto start = std::chrono::steady_clock::now();
     bool failed = false;
     for (int n = 0; n < rows && !failed; ++n) {
@@ -61,7 +63,8 @@ double run(const std::string& file, const char* journal, const char* synchronous
       failed = sqlite3_step(stmt) != SQLITE_DONE;
       sqlite3_reset(stmt);
     }
-    if (!failed) elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!failed)
+      elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
@@ -92,8 +95,8 @@ int main(int argc, char** argv) {
   if (own_folder) std::filesystem::remove_all(folder);
   if (wal < 0 || full < 0) return 1;
 
-  std::printf("sql_journal: %d INSERT OR REPLACE into products, one statement each, autocommit, in %s\n", rows,
-              folder.c_str());
+  std::printf("sql_journal: %d INSERT OR REPLACE into products, one statement each, autocommit, in %s\n",
+              rows, folder.c_str());
   std::printf("journal WAL synchronous NORMAL: %.1f ms (%.1f us a statement)\n", wal, wal * 1000 / rows);
   std::printf("journal DELETE synchronous FULL: %.1f ms (%.1f us a statement", full, full * 1000 / rows);
   if (full_rows != rows) std::printf("; measured on %d statements, scaled", full_rows);

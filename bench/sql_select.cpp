@@ -43,11 +43,13 @@ sorv::bridge::InvokeResponse invoke_and_wait(sorv::App& app, const std::string& 
 
 void print_figures(const char* what, std::vector<double>& micros) {
   std::sort(micros.begin(), micros.end());
-  auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+  auto at = [&](double q) {
+    return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+  };
   double sum = 0;
   for (double m : micros) sum += m;
-  std::printf("%-34s median %7.1f us  p90 %7.1f us  p99 %7.1f us  mean %7.1f us  (%zu calls)\n", what, at(0.5),
-              at(0.9), at(0.99), sum / static_cast<double>(micros.size()), micros.size());
+  std::printf("%-34s median %7.1f us  p90 %7.1f us  p99 %7.1f us  mean %7.1f us  (%zu calls)\n", what,
+              at(0.5), at(0.9), at(0.99), sum / static_cast<double>(micros.size()), micros.size());
 }
 
 template <class Call>
@@ -76,13 +78,17 @@ int main() {
   sorv::config::build_context(context, sorv::config::embedded_assets());
   std::vector<std::unique_ptr<sorv::Service>> services;
   services.push_back(sorv::make_sql_service());
-  sorv::App app(std::move(context), sorv::platform::make_headless_platform(), std::move(services), nullptr, {},
-                nullptr);
+  sorv::App app(std::move(context), sorv::platform::make_headless_platform(), std::move(services), nullptr,
+                {}, nullptr);
 
   const json db = "sqlite:sorv.db";
-  for (auto [command, args] : {std::pair{"plugin:sql|load", json{{"db", db}}},
-                               {"plugin:sql|execute", json{{"db", db}, {"query", sorv::bench::kCreateProducts}, {"values", json::array()}}},
-                               {"plugin:sql|execute", json{{"db", db}, {"query", sorv::bench::kUpsertProduct}, {"values", sorv::bench::product_values(1)}}}}) {
+  for (auto [command, args] :
+       {std::pair{"plugin:sql|load", json{{"db", db}}},
+        {"plugin:sql|execute",
+         json{{"db", db}, {"query", sorv::bench::kCreateProducts}, {"values", json::array()}}},
+        {"plugin:sql|execute", json{{"db", db},
+                                    {"query", sorv::bench::kUpsertProduct},
+                                    {"values", sorv::bench::product_values(1)}}}}) {
     auto answer = invoke_and_wait(app, command, args);
     if (!answer.ok) {
       std::fprintf(stderr, "%s failed: %s\n", command, answer.payload.json.dump().c_str());
@@ -90,7 +96,8 @@ int main() {
     }
   }
 
-  const json select_args = {{"db", db}, {"query", "SELECT * FROM products WHERE id=?"}, {"values", {"prod-1"}}};
+  const json select_args = {
+      {"db", db}, {"query", "SELECT * FROM products WHERE id=?"}, {"values", {"prod-1"}}};
   std::printf("sql_select: one select of one products row (18 columns)\n");
   auto through_bridge = measure([&] { (void)invoke_and_wait(app, "plugin:sql|select", select_args); });
   print_figures("App::invoke (bridge, in-process)", through_bridge);
@@ -109,7 +116,9 @@ int main() {
   // For comparison, the statement a pull's write-back sends thousands of times.
   int n = 0;
   auto upserts = measure([&] {
-    json args = {{"db", db}, {"query", sorv::bench::kUpsertProduct}, {"values", sorv::bench::product_values(n++ % 5000)}};
+    json args = {{"db", db},
+                 {"query", sorv::bench::kUpsertProduct},
+                 {"values", sorv::bench::product_values(n++ % 5000)}};
     (void)invoke_and_wait(app, "plugin:sql|execute", std::move(args));
   });
   print_figures("INSERT OR REPLACE via App::invoke", upserts);

@@ -6,16 +6,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/service.h"
 #include "config/context.h"
 
-namespace sorv::testing {
+namespace sorv::datatest {
 
 constexpr const char* kIdentifier = "com.sorv.merchant.desktop";
 
@@ -33,8 +32,10 @@ class TempHome {
   }
   ~TempHome() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
@@ -86,4 +87,4 @@ class ServiceCaller {
   std::vector<config::CommandGrant> grants_;
 };
 
-}  // namespace sorv::testing
+}  // namespace sorv::datatest

@@ -22,8 +22,8 @@ class SqlThroughTheBridge : public ::testing::Test {
     config::build_context(context, config::embedded_assets());
     std::vector<std::unique_ptr<Service>> services;
     services.push_back(make_sql_service());
-    app = std::make_unique<App>(std::move(context), platform::make_headless_platform(), std::move(services), nullptr,
-                                std::vector<WindowListener>{}, nullptr);
+    app = std::make_unique<App>(std::move(context), platform::make_headless_platform(), std::move(services),
+                                nullptr, std::vector<WindowListener>{}, nullptr);
   }
 
   // Sends every call at once, as a page's script does, and waits for all answers.
@@ -49,23 +49,29 @@ class SqlThroughTheBridge : public ::testing::Test {
     for (auto& a : answers) out.push_back(a.value_or(bridge::InvokeResponse::failure("no answer")));
     return out;
   }
-  bridge::InvokeResponse invoke(const std::string& command, json args) { return invoke_all({{command, args}})[0]; }
+  bridge::InvokeResponse invoke(const std::string& command, json args) {
+    return invoke_all({{command, args}})[0];
+  }
 
-  testing::TempHome home;
+  datatest::TempHome home;
   std::unique_ptr<App> app;
 };
 
 TEST_F(SqlThroughTheBridge, SixtyFourCallsInFlightOnOneDatabaseAllAnswer) {
   ASSERT_TRUE(invoke("plugin:sql|load", {{"db", "sqlite:sorv.db"}}).ok);
-  ASSERT_TRUE(invoke("plugin:sql|execute", {{"db", "sqlite:sorv.db"},
-                                            {"query", "CREATE TABLE IF NOT EXISTS customers (id TEXT PRIMARY KEY, name TEXT NOT NULL)"},
-                                            {"values", json::array()}})
-                  .ok);
+  ASSERT_TRUE(
+      invoke("plugin:sql|execute",
+             {{"db", "sqlite:sorv.db"},
+              {"query", "CREATE TABLE IF NOT EXISTS customers (id TEXT PRIMARY KEY, name TEXT NOT NULL)"},
+              {"values", json::array()}})
+          .ok);
   std::vector<std::pair<std::string, json>> calls;
   for (int i = 0; i < 64; ++i) {
     if (i % 4 == 3) {
       calls.push_back({"plugin:sql|select",
-                       {{"db", "sqlite:sorv.db"}, {"query", "SELECT * FROM customers ORDER BY id"}, {"values", json::array()}}});
+                       {{"db", "sqlite:sorv.db"},
+                        {"query", "SELECT * FROM customers ORDER BY id"},
+                        {"values", json::array()}}});
     } else {
       calls.push_back({"plugin:sql|execute",
                        {{"db", "sqlite:sorv.db"},
@@ -76,13 +82,15 @@ TEST_F(SqlThroughTheBridge, SixtyFourCallsInFlightOnOneDatabaseAllAnswer) {
   const auto answers = invoke_all(calls);
   for (std::size_t i = 0; i < answers.size(); ++i)
     EXPECT_TRUE(answers[i].ok) << i << ": " << answers[i].payload.json.dump();
-  auto count = invoke("plugin:sql|select",
-                      {{"db", "sqlite:sorv.db"}, {"query", "SELECT count(*) AS n FROM customers"}, {"values", json::array()}});
+  auto count = invoke("plugin:sql|select", {{"db", "sqlite:sorv.db"},
+                                            {"query", "SELECT count(*) AS n FROM customers"},
+                                            {"values", json::array()}});
   EXPECT_EQ(count.payload.json, json::parse(R"([{"n": 48}])"));
 }
 
 TEST_F(SqlThroughTheBridge, FailuresReachThePageAsTheirText) {
-  auto not_loaded = invoke("plugin:sql|execute", {{"db", "sqlite:sorv.db"}, {"query", "SELECT 1"}, {"values", json::array()}});
+  auto not_loaded = invoke("plugin:sql|execute",
+                           {{"db", "sqlite:sorv.db"}, {"query", "SELECT 1"}, {"values", json::array()}});
   EXPECT_FALSE(not_loaded.ok);
   EXPECT_EQ(not_loaded.payload.json, "database sqlite:sorv.db not loaded");
   auto bad_url = invoke("plugin:sql|load", {{"db", "postgres:sorv.db"}});

@@ -1,19 +1,20 @@
 // The SQL service on real database files in a made-up roaming data folder.
+#include "services/sql/sql_service.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
 
-#include "services/factories.h"
-#include "services/sql/sql_service.h"
 #include "service_harness.h"
+#include "services/factories.h"
 
 namespace sorv {
 namespace {
 
+using datatest::Answer;
 using nlohmann::json;
-using testing::Answer;
 
 constexpr const char* kDb = "sqlite:sorv.db";
 
@@ -28,8 +29,8 @@ class SqlService : public ::testing::Test {
   }
   void must(const Answer& answer) { ASSERT_TRUE(answer.ok) << answer.error; }
 
-  testing::TempHome home;
-  testing::ServiceCaller caller;
+  datatest::TempHome home;
+  datatest::ServiceCaller caller;
   std::unique_ptr<Service> sql = make_sql_service();
 };
 
@@ -55,8 +56,9 @@ TEST_F(SqlService, ConnectionsUseForeignKeysAndTheWriteAheadJournal) {
 }
 
 TEST_F(SqlService, RefusesUrlsThatAreNotSqliteOrLeaveTheDataFolder) {
-  for (const char* db : {"mysql:sorv.db", "sorv.db", "sqlite:", "sqlite:..", "sqlite:../outside.db",
-                         "sqlite:/tmp/outside.db", "sqlite:sub/inner.db", "sqlite:a\\b.db", "SQLITE:sorv.db"}) {
+  for (const char* db :
+       {"mysql:sorv.db", "sorv.db", "sqlite:", "sqlite:..", "sqlite:../outside.db", "sqlite:/tmp/outside.db",
+        "sqlite:sub/inner.db", "sqlite:a\\b.db", "SQLITE:sorv.db"}) {
     Answer answer = load(db);
     EXPECT_FALSE(answer.ok) << db;
     EXPECT_EQ(answer.error, std::string("invalid connection url: ") + db);
@@ -68,7 +70,8 @@ TEST_F(SqlService, CallsBeforeLoadFailWithNotLoaded) {
   EXPECT_EQ(execute("SELECT 1").error, "database sqlite:sorv.db not loaded");
   EXPECT_EQ(select("SELECT 1").error, "database sqlite:sorv.db not loaded");
   must(load());
-  EXPECT_EQ(select("SELECT 1", json::array(), "sqlite:other.db").error, "database sqlite:other.db not loaded");
+  EXPECT_EQ(select("SELECT 1", json::array(), "sqlite:other.db").error,
+            "database sqlite:other.db not loaded");
 }
 
 // Each value goes in as the bridge binds it (numbers as REAL, booleans and
@@ -113,7 +116,8 @@ TEST_F(SqlService, BindsAndDecodesByStoredKind) {
 
 TEST_F(SqlService, DecodesBlobsAsBytesAndInvalidUtf8TextAsNull) {
   must(load());
-  Answer rows = select("SELECT X'0001FF' AS blob, CAST(X'FF20' AS TEXT) AS broken, CAST(X'E4B8AD' AS TEXT) AS ok");
+  Answer rows =
+      select("SELECT X'0001FF' AS blob, CAST(X'FF20' AS TEXT) AS broken, CAST(X'E4B8AD' AS TEXT) AS ok");
   ASSERT_TRUE(rows.ok) << rows.error;
   EXPECT_EQ(rows.value, json::parse(R"([{"blob":[0,1,255],"broken":null,"ok":"中"}])"));
 }
@@ -140,8 +144,12 @@ TEST_F(SqlService, ReportsSqliteFailuresWithTheirCodeAndMessage) {
   };
   const Case cases[] = {
       {"SELECT * FROM missing", json::array(), "(code: 1) no such table: missing"},
-      {"INSERT INTO products VALUES (?, ?)", {"p1", "again"}, "(code: 1555) UNIQUE constraint failed: products.id"},
-      {"INSERT INTO products (id) VALUES (?)", {"p2"}, "(code: 1299) NOT NULL constraint failed: products.name"},
+      {"INSERT INTO products VALUES (?, ?)",
+       {"p1", "again"},
+       "(code: 1555) UNIQUE constraint failed: products.id"},
+      {"INSERT INTO products (id) VALUES (?)",
+       {"p2"},
+       "(code: 1299) NOT NULL constraint failed: products.name"},
       {"SELEC 1", json::array(), "(code: 1) near \"SELEC\": syntax error"},
   };
   for (const auto& c : cases) {
@@ -159,26 +167,34 @@ TEST_F(SqlService, RefusesTheWrongNumberOfValues) {
 
 TEST_F(SqlService, RowsComeBackForEveryColumnOfTheCachedProductsTable) {
   must(load());
-  must(execute("CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT NOT NULL, stock REAL DEFAULT 0, "
-               "is_active INTEGER DEFAULT 1, created_at TEXT)"));
+  must(execute(
+      "CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT NOT NULL, stock REAL DEFAULT 0, "
+      "is_active INTEGER DEFAULT 1, created_at TEXT)"));
   must(execute("INSERT OR REPLACE INTO products (id,name,stock,is_active,created_at) VALUES (?,?,?,?,?)",
                {"p1", "复合肥", nullptr, 1, 1700000000000LL}));
   must(execute("INSERT OR REPLACE INTO products (id,name,stock,is_active,created_at) VALUES (?,?,?,?,?)",
                {"p1", "复合肥", 12.5, 0, "2024-01-01"}));
   Answer rows = select("SELECT * FROM products WHERE id=?", {"p1"});
-  EXPECT_EQ(rows.value, json::parse(R"([{"id":"p1","name":"复合肥","stock":12.5,"is_active":0,"created_at":"2024-01-01"}])"));
+  EXPECT_EQ(
+      rows.value,
+      json::parse(R"([{"id":"p1","name":"复合肥","stock":12.5,"is_active":0,"created_at":"2024-01-01"}])"));
 }
 
 TEST_F(SqlService, RowsKeepTheirColumnOrderOnTheWire) {
   must(load());
-  Answer rows = select("SELECT 1 AS zeta, 'x' AS alpha, NULL AS mid, 2.5 AS \"quo\"\"ted\" UNION ALL SELECT 2, 'y', X'01', 0");
+  Answer rows = select(
+      "SELECT 1 AS zeta, 'x' AS alpha, NULL AS mid, 2.5 AS \"quo\"\"ted\" UNION ALL SELECT 2, 'y', X'01', 0");
   ASSERT_TRUE(rows.ok) << rows.error;
-  EXPECT_EQ(rows.wire, R"([{"zeta":1,"alpha":"x","mid":null,"quo\"ted":2.5},{"zeta":2,"alpha":"y","mid":[1],"quo\"ted":0}])");
+  EXPECT_EQ(
+      rows.wire,
+      R"([{"zeta":1,"alpha":"x","mid":null,"quo\"ted":2.5},{"zeta":2,"alpha":"y","mid":[1],"quo\"ted":0}])");
   EXPECT_EQ(json::parse(rows.wire), rows.value);
   EXPECT_EQ(select("SELECT 1 WHERE 0").wire, "[]");
 
   // Texts that need escaping and numbers at the edges still read back as the same values.
-  Answer edges = select("SELECT 'q\"b\\s' || char(10, 9, 1) || '中' AS t, -1.5e300 AS big, -9223372036854775808 AS low, 0.1 AS tenth");
+  Answer edges = select(
+      "SELECT 'q\"b\\s' || char(10, 9, 1) || '中' AS t, -1.5e300 AS big, -9223372036854775808 AS low, 0.1 AS "
+      "tenth");
   ASSERT_TRUE(edges.ok) << edges.error;
   EXPECT_EQ(json::parse(edges.wire), edges.value) << edges.wire;
   EXPECT_EQ(select("SELECT 9e999 AS inf").wire, R"([{"inf":null}])");
@@ -233,7 +249,8 @@ TEST_F(SqlService, SixtyFourCallsAtOnceAllAnswer) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 64; ++i) {
     threads.emplace_back([&, i] {
-      Answer answer = i % 2 == 0 ? execute("INSERT INTO hits VALUES (?)", {i}) : select("SELECT count(*) AS c FROM hits");
+      Answer answer =
+          i % 2 == 0 ? execute("INSERT INTO hits VALUES (?)", {i}) : select("SELECT count(*) AS c FROM hits");
       if (!answer.ok) ++failures;
     });
   }
@@ -243,7 +260,7 @@ TEST_F(SqlService, SixtyFourCallsAtOnceAllAnswer) {
 }
 
 TEST(SqlPool, WaitsForAFreeConnectionThenGivesUp) {
-  testing::TempHome home;
+  datatest::TempHome home;
   std::filesystem::create_directories(home.roaming());
   auto pool = sql::Pool::open((home.roaming() / "pool.db").string(), {1, std::chrono::milliseconds(50)});
   ASSERT_TRUE(pool.ok()) << pool.error().message;
@@ -258,7 +275,7 @@ TEST(SqlPool, WaitsForAFreeConnectionThenGivesUp) {
 }
 
 TEST(SqlPool, OpensMoreConnectionsOnlyWhenAllAreBusy) {
-  testing::TempHome home;
+  datatest::TempHome home;
   std::filesystem::create_directories(home.roaming());
   auto pool = sql::Pool::open((home.roaming() / "pool.db").string(), {3, std::chrono::milliseconds(50)});
   ASSERT_TRUE(pool.ok());

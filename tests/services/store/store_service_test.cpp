@@ -18,10 +18,10 @@
 namespace sorv {
 namespace {
 
+using datatest::Answer;
 using nlohmann::json;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-using testing::Answer;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -53,14 +53,16 @@ class StoreService : public ::testing::Test {
     EXPECT_TRUE(answer.ok) << answer.error;
     return answer.ok ? answer.value.get<std::uint64_t>() : 0;
   }
-  json on_disk(const std::string& name) { return json::parse(read_file(home.roaming() / name), nullptr, false); }
+  json on_disk(const std::string& name) {
+    return json::parse(read_file(home.roaming() / name), nullptr, false);
+  }
   void exit_work() {
     App app(caller.context(), platform::make_headless_platform(), {}, {}, {}, {});
     store->on_exit(app);
   }
 
-  testing::TempHome home;
-  testing::ServiceCaller caller;
+  datatest::TempHome home;
+  datatest::ServiceCaller caller;
   std::unique_ptr<Service> store = make_store_service();
 };
 
@@ -89,13 +91,14 @@ TEST_F(StoreService, UnreadableOrNonObjectFilesLoadEmptyAndAreOverwrittenBySave)
   for (const char* content : {"this is not json {", "[1, 2, 3]", "\"text\"", ""}) {
     SCOPED_TRACE(content);
     write_file(home.roaming() / "settings.json", content);
-    testing::ServiceCaller fresh_caller;
+    datatest::ServiceCaller fresh_caller;
     auto fresh = make_store_service();
     Answer loaded = fresh_caller.call(*fresh, "load", {{"path", "settings.json"}});
     ASSERT_TRUE(loaded.ok) << loaded.error;
     const json rid = loaded.value;
     EXPECT_EQ(fresh_caller.call(*fresh, "length", {{"rid", rid}}).value, 0);
-    ASSERT_TRUE(fresh_caller.call(*fresh, "set", {{"rid", rid}, {"key", "theme_mode"}, {"value", "dark"}}).ok);
+    ASSERT_TRUE(
+        fresh_caller.call(*fresh, "set", {{"rid", rid}, {"key", "theme_mode"}, {"value", "dark"}}).ok);
     ASSERT_TRUE(fresh_caller.call(*fresh, "save", {{"rid", rid}}).ok);
     EXPECT_EQ(on_disk("settings.json"), json({{"theme_mode", "dark"}}));
   }
@@ -113,7 +116,8 @@ TEST_F(StoreService, SaveWritesPrettyJsonOwnerOnly) {
   ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "token"}, {"value", "secret"}}).ok);
   ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "user"}, {"value", {{"id", 1}}}}).ok);
   ASSERT_TRUE(call("save", {{"rid", rid}}).ok);
-  EXPECT_EQ(read_file(home.roaming() / "auth.json"), "{\n  \"token\": \"secret\",\n  \"user\": {\n    \"id\": 1\n  }\n}");
+  EXPECT_EQ(read_file(home.roaming() / "auth.json"),
+            "{\n  \"token\": \"secret\",\n  \"user\": {\n    \"id\": 1\n  }\n}");
   struct stat info {};
   ASSERT_EQ(::stat((home.roaming() / "auth.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -240,7 +244,8 @@ TEST_F(StoreService, ConcurrentChangesOfOneFileAreAllKept) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 16; ++i) {
     threads.emplace_back([&, i] {
-      for (int k = 0; k < 20; ++k) (void)call("set", {{"rid", rid}, {"key", std::to_string(i * 100 + k)}, {"value", k}});
+      for (int k = 0; k < 20; ++k)
+        (void)call("set", {{"rid", rid}, {"key", std::to_string(i * 100 + k)}, {"value", k}});
     });
   }
   for (auto& t : threads) t.join();
@@ -270,10 +275,11 @@ TEST_F(StoreService, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
   EXPECT_EQ(on_disk("auth.json"), json({{"token", "old"}}));
-  testing::ServiceCaller fresh_caller;
+  datatest::ServiceCaller fresh_caller;
   auto fresh = make_store_service();
   const json fresh_rid = fresh_caller.call(*fresh, "load", {{"path", "auth.json"}}).value;
-  EXPECT_EQ(fresh_caller.call(*fresh, "get", {{"rid", fresh_rid}, {"key", "token"}}).value, json::array({"old", true}));
+  EXPECT_EQ(fresh_caller.call(*fresh, "get", {{"rid", fresh_rid}, {"key", "token"}}).value,
+            json::array({"old", true}));
 
   // The next write clears away the killed writer's temporary file.
   ASSERT_TRUE(fresh_caller.call(*fresh, "save", {{"rid", fresh_rid}}).ok);

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 
-namespace sorv::testing {
+namespace sorv::datatest {
 
 class FakeWindow final : public platform::Window {
  public:
@@ -70,4 +70,4 @@ class FakePlatform final : public platform::Platform {
   std::vector<platform::MonitorRect> screens{{0, 0, 1920, 1080}};
 };
 
-}  // namespace sorv::testing
+}  // namespace sorv::datatest

@@ -1,16 +1,17 @@
 // Restoring, tracking and refreshing a window's placement on a fake window.
+#include "services/window_state/placement.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_window.h"
-#include "services/window_state/placement.h"
 
 namespace sorv::window_state {
 namespace {
 
+using datatest::FakeWindow;
 using platform::MonitorRect;
 using platform::WindowEvent;
 using platform::WindowEventKind;
-using testing::FakeWindow;
 using Calls = std::vector<std::string>;
 
 const std::vector<MonitorRect> kTwoMonitors{{0, 0, 1920, 1080}, {1920, 0, 2560, 1440}};

@@ -24,7 +24,7 @@ constexpr const char* kSavedMain = R"({
 class WindowStateService : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto fake = std::make_unique<testing::FakePlatform>();
+    auto fake = std::make_unique<datatest::FakePlatform>();
     platform = fake.get();
     platform->windows.push_back(&window);
     config::ShellContext context = caller.context();
@@ -49,10 +49,10 @@ class WindowStateService : public ::testing::Test {
   }
   void event(platform::WindowEvent e) { service->on_window_event(*app, window, e); }
 
-  testing::TempHome home;
-  testing::ServiceCaller caller;
-  testing::FakeWindow window;
-  testing::FakePlatform* platform = nullptr;
+  datatest::TempHome home;
+  datatest::ServiceCaller caller;
+  datatest::FakeWindow window;
+  datatest::FakePlatform* platform = nullptr;
   std::unique_ptr<App> app;
   Service* service = nullptr;
 };
@@ -127,7 +127,8 @@ TEST_F(WindowStateService, CommandsAnswerTheFileNameAndSaveOnRequest) {
 }
 
 TEST(WindowRecordFile, WritesPrettyJsonInTheRecordsFieldOrder) {
-  window_state::WindowRecords records{{"main", WindowRecord{1280, 800, -10, 20, 5, 6, true, false, true, false}}};
+  window_state::WindowRecords records{
+      {"main", WindowRecord{1280, 800, -10, 20, 5, 6, true, false, true, false}}};
   EXPECT_EQ(window_state::format_records(records), R"({
   "main": {
     "width": 1280,

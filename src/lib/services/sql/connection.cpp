@@ -187,7 +187,8 @@ Result<void> Connection::run_statements(const std::string& query, const nlohmann
   return ok();
 }
 
-Result<void> Connection::step_all(sqlite3_stmt* stmt, const std::function<Result<void>(sqlite3_stmt*)>& on_row) {
+Result<void> Connection::step_all(sqlite3_stmt* stmt,
+                                  const std::function<Result<void>(sqlite3_stmt*)>& on_row) {
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return ok();

@@ -26,7 +26,9 @@ class Pool {
   class Lease {
    public:
     Lease(Pool* pool, Connection* connection) : pool_(pool), connection_(connection) {}
-    Lease(Lease&& other) noexcept : pool_(other.pool_), connection_(other.connection_) { other.pool_ = nullptr; }
+    Lease(Lease&& other) noexcept : pool_(other.pool_), connection_(other.connection_) {
+      other.pool_ = nullptr;
+    }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Lease& operator=(Lease&&) = delete;

@@ -18,7 +18,8 @@ using nlohmann::json;
 Result<std::string> text_arg(const CommandCall& call, const char* key) {
   const json& args = call.args();
   if (args.is_object())
-    if (auto found = args.find(key); found != args.end() && found->is_string()) return found->get<std::string>();
+    if (auto found = args.find(key); found != args.end() && found->is_string())
+      return found->get<std::string>();
   return make_error(std::string("invalid args `") + key + "` for command `" + std::string(call.command) +
                     "`: expected a text");
 }
@@ -28,14 +29,16 @@ Result<json> values_arg(const CommandCall& call) {
   auto found = args.is_object() ? args.find("values") : args.end();
   if (found == args.end() || found->is_null()) return json::array();
   if (!found->is_array())
-    return make_error("invalid args `values` for command `" + std::string(call.command) + "`: expected an array");
+    return make_error("invalid args `values` for command `" + std::string(call.command) +
+                      "`: expected an array");
   return *found;
 }
 
 // The part after "sqlite:" names a file directly inside the roaming data
 // folder; anything that would reach another folder is refused.
 bool plain_file_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 class SqlService final : public Service {
@@ -69,21 +72,24 @@ class SqlService final : public Service {
   }
 
   Result<Payload> execute(const CommandCall& call) {
-    return with_connection(call, [](sql::Connection& connection, const std::string& query,
-                                    const json& values) -> Result<Payload> {
-      auto outcome = connection.execute(query, values);
-      if (!outcome) return outcome.error();
-      return Payload::of_json(json::array({outcome.value().rows_affected, outcome.value().last_insert_id}));
-    });
+    return with_connection(
+        call,
+        [](sql::Connection& connection, const std::string& query, const json& values) -> Result<Payload> {
+          auto outcome = connection.execute(query, values);
+          if (!outcome) return outcome.error();
+          return Payload::of_json(
+              json::array({outcome.value().rows_affected, outcome.value().last_insert_id}));
+        });
   }
 
   Result<Payload> select(const CommandCall& call) {
-    return with_connection(call, [](sql::Connection& connection, const std::string& query,
-                                    const json& values) -> Result<Payload> {
-      auto selected = connection.select(query, values);
-      if (!selected) return selected.error();
-      return Payload::of_json(std::move(selected.value().rows), std::move(selected.value().text));
-    });
+    return with_connection(
+        call,
+        [](sql::Connection& connection, const std::string& query, const json& values) -> Result<Payload> {
+          auto selected = connection.select(query, values);
+          if (!selected) return selected.error();
+          return Payload::of_json(std::move(selected.value().rows), std::move(selected.value().text));
+        });
   }
 
   Result<Payload> close(const CommandCall& call) {
@@ -122,7 +128,8 @@ class SqlService final : public Service {
 
   Result<std::string> database_file(const CommandCall& call, const std::string& db) {
     const auto colon = db.find(':');
-    if (colon == std::string::npos || db.compare(0, colon, "sqlite") != 0 || !plain_file_name(db.substr(colon + 1)))
+    if (colon == std::string::npos || db.compare(0, colon, "sqlite") != 0 ||
+        !plain_file_name(db.substr(colon + 1)))
       return make_error("invalid connection url: " + db);
     auto folder = paths::roaming_data_dir(call.context.config.identifier);
     if (!folder) return make_error("unknown path");

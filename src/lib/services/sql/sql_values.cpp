@@ -40,13 +40,27 @@ void write_string(std::string_view text, std::string& out) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -78,14 +92,17 @@ nlohmann::json decode_value(sqlite3_stmt* stmt, int column, std::string* text) {
     case SQLITE_FLOAT: {
       const double value = sqlite3_column_double(stmt, column);
       if (text) {
-        if (std::isfinite(value)) write_number(value, *text);
-        else *text += "null";  // JSON has no infinity; the value reads as null, as when written by nlohmann
+        if (std::isfinite(value))
+          write_number(value, *text);
+        else
+          *text += "null";  // JSON has no infinity; the value reads as null, as when written by nlohmann
       }
       return value;
     }
     case SQLITE_TEXT: {
       const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      std::string_view value(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+      std::string_view value(data == nullptr ? "" : data,
+                             static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
       if (!is_valid_utf8(value)) {
         if (text) *text += "null";
         return nullptr;

@@ -56,12 +56,15 @@ Result<std::uint64_t> rid_arg(const CommandCall& call) {
     return static_cast<std::uint64_t>(value->get<std::int64_t>());
   if (value != nullptr && value->is_number_float()) {
     const double number = value->get<double>();
-    if (number >= 0 && number < 1.8e19 && std::floor(number) == number) return static_cast<std::uint64_t>(number);
+    if (number >= 0 && number < 1.8e19 && std::floor(number) == number)
+      return static_cast<std::uint64_t>(number);
   }
   return invalid_arg(call, "rid", "a resource id");
 }
 
-Error invalid_rid(std::uint64_t rid) { return make_error("The resource id " + std::to_string(rid) + " is invalid."); }
+Error invalid_rid(std::uint64_t rid) {
+  return make_error("The resource id " + std::to_string(rid) + " is invalid.");
+}
 
 Result<std::string> resolve_path(const CommandCall& call) {
   auto path = text_arg(call, "path");

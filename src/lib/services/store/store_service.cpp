@@ -36,10 +36,17 @@ class StoreService final : public Service {
     add_command("delete", [this](const CommandCall& c) { return erase(c); });
     add_command("clear", [this](const CommandCall& c) { return change(c, [](StoreFile& f) { f.clear(); }); });
     add_command("reset", [this](const CommandCall& c) { return change(c, [](StoreFile& f) { f.reset(); }); });
-    add_command("keys", [this](const CommandCall& c) { return read(c, [](StoreFile& f) { return json(f.keys()); }); });
-    add_command("values", [this](const CommandCall& c) { return read(c, [](StoreFile& f) { return json(f.values()); }); });
-    add_command("entries", [this](const CommandCall& c) { return read(c, [](StoreFile& f) { return f.entries(); }); });
-    add_command("length", [this](const CommandCall& c) { return read(c, [](StoreFile& f) { return json(f.length()); }); });
+    add_command("keys", [this](const CommandCall& c) {
+      return read(c, [](StoreFile& f) { return json(f.keys()); });
+    });
+    add_command("values", [this](const CommandCall& c) {
+      return read(c, [](StoreFile& f) { return json(f.values()); });
+    });
+    add_command("entries",
+                [this](const CommandCall& c) { return read(c, [](StoreFile& f) { return f.entries(); }); });
+    add_command("length", [this](const CommandCall& c) {
+      return read(c, [](StoreFile& f) { return json(f.length()); });
+    });
     add_command("reload", [this](const CommandCall& c) { return reload(c); });
     add_command("save", [this](const CommandCall& c) { return save(c); });
   }
@@ -50,7 +57,8 @@ class StoreService final : public Service {
   void on_exit(App&) override {
     timer_.stop();
     for (const auto& file : open_files()) {
-      if (auto saved = file->save(); !saved) std::fprintf(stderr, "failed to save store %s\n", saved.error().message.c_str());
+      if (auto saved = file->save(); !saved)
+        std::fprintf(stderr, "failed to save store %s\n", saved.error().message.c_str());
     }
   }
 
@@ -65,8 +73,10 @@ class StoreService final : public Service {
       return Payload::of_json(known->second);
     }
     auto file = std::make_shared<StoreFile>(path.value(), options.defaults);
-    if (options.create_new) file->start_empty();
-    else file->reload();
+    if (options.create_new)
+      file->start_empty();
+    else
+      file->reload();
     if (auto old = by_path_.find(path.value()); old != by_path_.end()) stores_.erase(old->second);
     const std::uint64_t rid = next_rid_++;
     stores_[rid] = OpenStore{std::move(file), options.save_delay};

@@ -10,8 +10,8 @@ Aspects Aspects::from(const WindowStateSettings& s) {
 }
 
 Aspects Aspects::from_bits(unsigned bits) {
-  return Aspects{(bits & 1u) != 0,  (bits & 2u) != 0,  (bits & 4u) != 0,
-                 (bits & 8u) != 0,  (bits & 16u) != 0, (bits & 32u) != 0};
+  return Aspects{(bits & 1u) != 0, (bits & 2u) != 0,  (bits & 4u) != 0,
+                 (bits & 8u) != 0, (bits & 16u) != 0, (bits & 32u) != 0};
 }
 
 Aspects Aspects::operator&(const Aspects& o) const {
@@ -47,7 +47,8 @@ void restore(platform::Window& window, std::optional<WindowRecord>& record,
   // A window saved on a monitor that is no longer connected is left where the
   // system puts it, so it cannot open out of sight.
   if (aspects.position && any_corner_on_a_monitor(r, monitors))
-    window.set_outer_position(r.maximized ? platform::Position{r.prev_x, r.prev_y} : platform::Position{r.x, r.y});
+    window.set_outer_position(r.maximized ? platform::Position{r.prev_x, r.prev_y}
+                                          : platform::Position{r.x, r.y});
   if (aspects.size) window.set_inner_size({r.width, r.height});
   if (aspects.maximized && r.maximized) window.set_maximized(true);
   if (aspects.fullscreen) window.set_fullscreen(r.fullscreen);

@@ -1,7 +1,6 @@
 #include "services/window_state/window_record.h"
 
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "core/paths.h"
@@ -41,11 +40,12 @@ bool read_bool(const json& record, const char* key, bool& out) {
 std::optional<WindowRecord> parse_record(const json& value) {
   if (!value.is_object()) return std::nullopt;
   WindowRecord r;
-  const bool complete = read_int(value, "width", r.width) && read_int(value, "height", r.height) &&
-                        read_int(value, "x", r.x) && read_int(value, "y", r.y) &&
-                        read_int(value, "prev_x", r.prev_x) && read_int(value, "prev_y", r.prev_y) &&
-                        read_bool(value, "maximized", r.maximized) && read_bool(value, "visible", r.visible) &&
-                        read_bool(value, "decorated", r.decorated) && read_bool(value, "fullscreen", r.fullscreen);
+  const bool complete =
+      read_int(value, "width", r.width) && read_int(value, "height", r.height) && read_int(value, "x", r.x) &&
+      read_int(value, "y", r.y) && read_int(value, "prev_x", r.prev_x) &&
+      read_int(value, "prev_y", r.prev_y) && read_bool(value, "maximized", r.maximized) &&
+      read_bool(value, "visible", r.visible) && read_bool(value, "decorated", r.decorated) &&
+      read_bool(value, "fullscreen", r.fullscreen);
   if (!complete) return std::nullopt;
   return r;
 }
@@ -65,9 +65,15 @@ std::string format_records(const WindowRecords& records) {
   // Fields in the order of the record, for a person reading the file.
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& [label, r] : records) {
-    out[label] = {{"width", r.width},         {"height", r.height},   {"x", r.x},
-                  {"y", r.y},                 {"prev_x", r.prev_x},   {"prev_y", r.prev_y},
-                  {"maximized", r.maximized}, {"visible", r.visible}, {"decorated", r.decorated},
+    out[label] = {{"width", r.width},
+                  {"height", r.height},
+                  {"x", r.x},
+                  {"y", r.y},
+                  {"prev_x", r.prev_x},
+                  {"prev_y", r.prev_y},
+                  {"maximized", r.maximized},
+                  {"visible", r.visible},
+                  {"decorated", r.decorated},
                   {"fullscreen", r.fullscreen}};
   }
   return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

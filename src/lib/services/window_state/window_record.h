@@ -12,11 +12,11 @@
 namespace sorv::window_state {
 
 struct WindowRecord {
-  std::uint32_t width = 0;   // inner size, physical pixels
+  std::uint32_t width = 0;  // inner size, physical pixels
   std::uint32_t height = 0;
-  std::int32_t x = 0;        // outer frame's top-left corner, physical pixels
+  std::int32_t x = 0;  // outer frame's top-left corner, physical pixels
   std::int32_t y = 0;
-  std::int32_t prev_x = 0;   // x and y before the last move
+  std::int32_t prev_x = 0;  // x and y before the last move
   std::int32_t prev_y = 0;
   bool maximized = false;
   bool visible = true;

@@ -24,7 +24,8 @@ class WindowStateService final : public Service {
  public:
   explicit WindowStateService(WindowStateSettings settings)
       : settings_(std::move(settings)), aspects_(Aspects::from(settings_)) {
-    add_command("filename", [this](const CommandCall&) { return Result<Payload>(Payload::of_json(settings_.filename)); });
+    add_command("filename",
+                [this](const CommandCall&) { return Result<Payload>(Payload::of_json(settings_.filename)); });
     add_command("save_window_state", [this](const CommandCall& c) { return save_window_state(c); });
     add_command("restore_state", [this](const CommandCall& c) { return restore_state(c); });
   }
@@ -52,7 +53,8 @@ class WindowStateService final : public Service {
   void on_window_event(App&, platform::Window& window, const platform::WindowEvent& event) override {
     std::lock_guard lock(mutex_);
     auto found = records_.find(window.label());
-    if (found == records_.end()) found = records_.emplace(window.label(), window_state::snapshot(window)).first;
+    if (found == records_.end())
+      found = records_.emplace(window.label(), window_state::snapshot(window)).first;
     window_state::track(found->second, window, event, aspects_);
   }
 
@@ -64,7 +66,8 @@ class WindowStateService final : public Service {
  private:
   Result<Payload> save_window_state(const CommandCall& call) {
     const Aspects aspects = aspects_ & requested_aspects(call);
-    if (App* app = current_app()) on_event_loop(*app, [this, app, aspects] { refresh_open_windows(*app, aspects); });
+    if (App* app = current_app())
+      on_event_loop(*app, [this, app, aspects] { refresh_open_windows(*app, aspects); });
     if (auto written = write_file(); !written) return written.error();
     return Payload::null();
   }
