@@ -80,6 +80,16 @@ describe('SQL', () => {
     await stat(path.join(shell.home.appConfig, 'sorv.db'));
   });
 
+  test('a row keeps the order of its result columns', async () => {
+    await ok(shell, 'plugin:sql|load', { db: DB });
+    const rows = await ok(shell, 'plugin:sql|select', {
+      db: DB,
+      query: 'SELECT 1 AS zeta, 2 AS alpha, 3 AS mid',
+      values: [],
+    });
+    assert.deepEqual(Object.keys(rows[0]), ['zeta', 'alpha', 'mid']);
+  });
+
   test('an SQLite failure comes back as its text', async () => {
     await ok(shell, 'plugin:sql|load', { db: DB });
     const result = await call(shell, 'plugin:sql|select', {

@@ -37,20 +37,24 @@ std::optional<std::string> percent_decode(std::string_view s) {
   return out;
 }
 
-HttpResponse json_answer(int status, const nlohmann::json& value) {
+HttpResponse json_text_answer(int status, const std::string& text) {
   HttpResponse r;
   r.status = status;
   r.content_type = "application/json";
-  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   r.body.assign(text.begin(), text.end());
   r.headers.push_back({"Cache-Control", "no-store"});
   return r;
 }
 
+HttpResponse json_answer(int status, const nlohmann::json& value) {
+  return json_text_answer(status, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 HttpResponse bridge_answer(const bridge::InvokeResponse& response) {
   if (!response.ok)
     return json_answer(400, response.payload.is_raw() ? nlohmann::json(nullptr) : response.payload.json);
-  if (!response.payload.is_raw()) return json_answer(200, response.payload.json);
+  // The payload's own text keeps the column order of SQL rows.
+  if (!response.payload.is_raw()) return json_text_answer(200, response.payload.json_dump());
   HttpResponse r;
   r.content_type = "application/octet-stream";
   r.body = response.payload.raw;
