@@ -1,8 +1,6 @@
-// Round trips through the real window's bridge, timed inside the page, by
-// both roads: the script message handler the page's client uses, and the
-// sorv://app scheme's fetch form that stays as the fallback. A small call, a
-// 1 MB file write, and a thousand calls at once. Prints figures beside their
-// targets; asserts nothing.
+// Round trips through the real window's bridge (the sorv://app scheme), timed
+// inside the page: a small call, a 1 MB file write, and a thousand calls at
+// once. Prints figures beside their targets; asserts nothing.
 //
 //   SORV_BUILD_DIR=build node bench/window_bridge.mjs
 
@@ -13,23 +11,12 @@ import { exitOf, startDesktop } from '../e2e/gui/harness.mjs';
 
 // The page's clock is coarse (a few milliseconds), so sub-millisecond figures
 // come from batches of calls made one after the other.
-// Both roads take the body as the page's client hands it over: JSON text or
-// a byte array; the message road sends bytes one character per byte.
-const FETCH_CALL = `
+const PAGE_HELPERS = `
   const call = (command, body, headers = { 'Content-Type': 'application/json' }) =>
     fetch('/ipc/' + encodeURIComponent(command), { method: 'POST', headers, body }).then(async (r) => {
       if (r.status !== 200) throw new Error(command + ': ' + (await r.text()));
       return r.arrayBuffer();
-    });`;
-const MESSAGE_CALL = `
-  const handler = window.webkit.messageHandlers.sorvIpc;
-  const asText = (bytes) => { const parts = []; for (let at = 0; at < bytes.length; at += 0x2000) parts.push(String.fromCharCode(...bytes.subarray(at, at + 0x2000))); return parts.join(''); };
-  const call = (command, body, headers = { 'Content-Type': 'application/json' }) =>
-    handler.postMessage({ path: '/ipc/' + encodeURIComponent(command), headers, body: typeof body === 'string' ? body : asText(body) }).then((r) => {
-      if (r.status !== 200) throw new Error(command + ': ' + r.body);
-      return r.body;
-    });`;
-const PAGE_HELPERS = `
+    });
   const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
   const small = JSON.stringify({ paths: ['ab', 'cd'] });
 `;
@@ -78,19 +65,14 @@ try {
   const control = await desktop.control();
   await control.pageReady();
 
+  const small = await control.evalJs(SMALL);
+  const write = await control.evalJs(WRITE);
+  const burst = await control.evalJs(BURST);
+
   console.log('window bridge round trips (in the page, real window under Xvfb)');
-  for (const [road, call] of [
-    ['script message handler', MESSAGE_CALL],
-    ['sorv://app scheme (fetch)', FETCH_CALL],
-  ]) {
-    const small = await control.evalJs(call + SMALL);
-    const write = await control.evalJs(call + WRITE);
-    const burst = await control.evalJs(call + BURST);
-    console.log(` ${road}`);
-    console.log(`  ${small.bytes}-byte call plugin:path|join   median ${fmt(small.median)}   target < 0.30 ms`);
-    console.log(`  1 MB plugin:fs|write_file          median ${fmt(write.median)}   (max ${fmt(write.max)})   target < 35 ms`);
-    console.log(`  1,000 calls at once                median ${fmt(burst.median)}   (first round ${fmt(burst.first)})   target < 30 ms`);
-  }
+  console.log(`  ${small.bytes}-byte call plugin:path|join   median ${fmt(small.median)}   target < 0.30 ms`);
+  console.log(`  1 MB plugin:fs|write_file          median ${fmt(write.median)}   (max ${fmt(write.max)})   target < 35 ms`);
+  console.log(`  1,000 calls at once                median ${fmt(burst.median)}   (first round ${fmt(burst.first)})   target < 30 ms`);
 
   await control.send('tray-menu quit').catch(() => {});
   control.close();

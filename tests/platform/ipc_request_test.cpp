@@ -152,35 +152,5 @@ TEST(AppPageUrl, RelativePagesLiveOnTheAppOrigin) {
   EXPECT_EQ(app_page_url("http://127.0.0.1:1420/"), "http://127.0.0.1:1420/");
 }
 
-// Bodies of the window's script messages travel as text.
-TEST(IpcMessageBody, JsonTextIsKeptAsItsUtf8) {
-  auto bytes = message_body_bytes("application/json; charset=utf-8", "{\"a\":\"é\"}");
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "{\"a\":\"é\"}");
-}
-
-TEST(IpcMessageBody, ByteBodiesTravelOneCharacterPerByteBothWays) {
-  bridge::Bytes all(256);
-  for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
-  IpcHttpAnswer answer{200, "application/octet-stream", all};
-  std::string text = message_body_text(answer);
-  EXPECT_EQ(text.size(), 128u + 2 * 128u);  // U+0080..U+00FF take two UTF-8 bytes
-  auto back = message_body_bytes("application/octet-stream", text);
-  ASSERT_TRUE(back);
-  EXPECT_EQ(*back, all);
-  EXPECT_EQ(message_body_bytes("", "AB"), (bridge::Bytes{'A', 'B'}));
-}
-
-TEST(IpcMessageBody, ByteBodyWithACharacterAbove255IsRefused) {
-  EXPECT_FALSE(message_body_bytes("application/octet-stream", "a\u0100"));       // Ā
-  EXPECT_FALSE(message_body_bytes("application/octet-stream", "\xE2\x82\xAC"));  // €
-  EXPECT_FALSE(message_body_bytes("application/octet-stream", "\xC3"));          // cut short
-}
-
-TEST(IpcMessageBody, JsonAnswersKeepTheirText) {
-  IpcHttpAnswer answer = error_answer(400, "Command plugin:opener|open_path not allowed by ACL");
-  EXPECT_EQ(message_body_text(answer), "\"Command plugin:opener|open_path not allowed by ACL\"");
-}
-
 }  // namespace
 }  // namespace sorv::platform

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { invoke, serializeArgs, textToBytes } from './invoke';
+import { invoke, serializeArgs } from './invoke';
 
 interface SentCall {
   url: string;
@@ -102,95 +102,6 @@ describe('invoke', () => {
   ])('rejects %s with a text', async (_name, make, pattern) => {
     answerWith(make());
     const rejection = await invoke('plugin:sql|load', { db: 'sqlite:x.db' }).catch((e: unknown) => e);
-    expect(typeof rejection).toBe('string');
-    expect(rejection).toMatch(pattern);
-  });
-});
-
-describe('invoke through the window message handler', () => {
-  interface SentMessage {
-    path: string;
-    headers: Record<string, string>;
-    body: string;
-  }
-
-  const reply = (status: number, contentType: string, body: string) => ({ status, contentType, body });
-
-  function handlerAnswering(answer: unknown) {
-    const messages: SentMessage[] = [];
-    const postMessage = vi.fn(async (message: SentMessage) => {
-      messages.push(message);
-      if (answer instanceof Error) throw answer;
-      return answer;
-    });
-    vi.stubGlobal('webkit', { messageHandlers: { sorvIpc: { postMessage } } });
-    const fetched = vi.fn();
-    vi.stubGlobal('fetch', fetched);
-    return { messages, fetched };
-  }
-
-  it('posts the same path and headers as the fetch form with the JSON text, and no fetch', async () => {
-    const { messages, fetched } = handlerAnswering(reply(200, 'application/json', '"ab/cd"'));
-    await expect(invoke('plugin:path|join', { paths: ['ab', 'cé'], skip: undefined })).resolves.toBe('ab/cd');
-    expect(fetched).not.toHaveBeenCalled();
-    expect(messages[0]).toEqual({
-      path: '/ipc/plugin%3Apath%7Cjoin',
-      headers: { 'Content-Type': 'application/json' },
-      body: '{"paths":["ab","cé"]}',
-    });
-  });
-
-  it.each([
-    ['a raw-bytes body', 'plugin:fs|write_file', new Uint8Array([1, 2])],
-    ['the call that answers bytes', 'plugin:http|fetch_read_body', { rid: 3 }],
-  ])('keeps %s to fetch, with the call options and token', async (_name, cmd, args) => {
-    document.head.innerHTML = '<meta name="sorv-bridge-token" content="tok123">';
-    const { messages } = handlerAnswering(reply(200, 'application/json', 'null'));
-    const calls = answerWith(json(null));
-    await invoke(cmd, args, { headers: { path: 'a%20b' } });
-    expect(messages).toHaveLength(0);
-    expect(calls[0].url).toBe(`/ipc/${encodeURIComponent(cmd)}`);
-    expect(calls[0].headers).toMatchObject({ 'X-Bridge-Token': 'tok123', path: 'a%20b' });
-  });
-
-  it('sends the bridge token and call options as the message headers', async () => {
-    document.head.innerHTML = '<meta name="sorv-bridge-token" content="tok123">';
-    const { messages } = handlerAnswering(reply(200, 'application/json', 'null'));
-    await invoke('plugin:store|set', { rid: 1 }, { headers: { options: '{}' } });
-    expect(messages[0].headers).toEqual({
-      'X-Bridge-Token': 'tok123',
-      'Content-Type': 'application/json',
-      options: '{}',
-    });
-  });
-
-  it('turns a byte body of every byte value back into those bytes', () => {
-    const bytes = new Uint8Array(100_000).map((_, i) => (i * 31) & 255);
-    const text = Array.from(bytes, (b) => String.fromCharCode(b)).join('');
-    expect(textToBytes(text)).toEqual(bytes);
-  });
-
-  it.each([
-    ['a JSON answer', reply(200, 'application/json', '{"a":[1,"é"]}'), { a: [1, 'é'] }],
-    ['an empty JSON answer', reply(200, 'application/json', ''), null],
-  ])('decodes %s', async (_name, answer, expected) => {
-    handlerAnswering(answer);
-    await expect(invoke('plugin:sql|select', { db: 'x' })).resolves.toEqual(expected);
-  });
-
-  it.each([
-    [
-      'a 400 answer with the error text itself',
-      reply(400, 'application/json', '"Command plugin:opener|open_path not allowed by ACL"'),
-      /^Command plugin:opener\|open_path not allowed by ACL$/,
-    ],
-    ['a 400 answer that is not JSON', reply(400, 'application/json', 'bad input'), /^bad input$/],
-    ['an answer that is not JSON', reply(200, 'application/json', '{'), /not JSON/],
-    ['a handler that fails', new Error('handler gone'), /^bridge call .* failed: handler gone$/],
-    ['a reply of the wrong shape', { status: 200 }, /^bridge call .* failed: /],
-  ])('rejects %s with a text', async (_name, answer, pattern) => {
-    handlerAnswering(answer);
-    const rejection = await invoke('plugin:opener|open_path', { path: '/x' }).catch((e: unknown) => e);
     expect(typeof rejection).toBe('string');
     expect(rejection).toMatch(pattern);
   });

@@ -1,12 +1,6 @@
 // The one road from the page to the shell. Both the window's custom scheme and
 // the development server answer POST /ipc/<command> on the page's own origin,
-// so the same code runs in either place. In the window, calls with JSON on
-// both sides go by the shell's script message handler instead when it is
-// there: many calls at once settle sooner than through the browser's fetch
-// machinery. The engine hands byte arrays to and from the handler as plain
-// objects, so a body travels there as text (JSON as its own text, bytes one
-// character per byte); that makes large byte bodies several times slower than
-// fetch, so calls that carry bytes either way keep to fetch.
+// so the same code runs in either place.
 
 export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 
@@ -16,9 +10,6 @@ export interface InvokeOptions {
 }
 
 const TOKEN_META = 'meta[name="sorv-bridge-token"]';
-
-/** The one command that answers raw bytes. */
-const BYTES_ANSWER_COMMAND = 'plugin:http|fetch_read_body';
 
 /**
  * JSON text of an argument object as the shell expects it: keys whose value is
@@ -51,34 +42,9 @@ function describe(error: unknown): string {
   return String(error);
 }
 
-/** An answer as both transports deliver it: status, content type and body bytes. */
-interface BridgeAnswer {
-  status: number;
-  contentType: string;
-  body: Uint8Array;
-}
-
-/** The shell's message handler with replies; only the window has it. */
-interface MessageHandler {
-  postMessage(message: { path: string; headers: Record<string, string>; body: string }): Promise<unknown>;
-}
-
-/** The bytes of a message's byte body: one character per byte. */
-export function textToBytes(text: string): Uint8Array {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
-function messageHandler(): MessageHandler | undefined {
-  if (typeof window === 'undefined') return undefined;
-  const webkit = (window as { webkit?: { messageHandlers?: { sorvIpc?: MessageHandler } } }).webkit;
-  return webkit?.messageHandlers?.sorvIpc;
-}
-
-function failureText(cmd: string, answer: BridgeAnswer): string {
-  const text = new TextDecoder().decode(answer.body);
-  if (answer.status === 400) {
+async function readFailure(cmd: string, response: Response): Promise<string> {
+  const text = await response.text().catch(() => '');
+  if (response.status === 400) {
     // The shell's error is a JSON text; hand the text itself to the caller.
     try {
       const value: unknown = JSON.parse(text);
@@ -87,63 +53,7 @@ function failureText(cmd: string, answer: BridgeAnswer): string {
       return text;
     }
   }
-  return `bridge call ${cmd} failed with status ${answer.status}${text ? `: ${text}` : ''}`;
-}
-
-function decodeAnswer<T>(cmd: string, answer: BridgeAnswer): T {
-  if (answer.status !== 200) throw failureText(cmd, answer);
-  if (answer.contentType.startsWith('application/octet-stream')) return answer.body as T;
-  const text = new TextDecoder().decode(answer.body);
-  try {
-    return (text === '' ? null : JSON.parse(text)) as T;
-  } catch {
-    throw `bridge call ${cmd} answered text that is not JSON`;
-  }
-}
-
-async function viaFetch(path: string, headers: Record<string, string>, body: BodyInit): Promise<BridgeAnswer> {
-  const response = await fetch(path, { method: 'POST', headers, body });
-  const bytes = await response.arrayBuffer().catch((error: unknown) => {
-    // A failure's text is only a nicety; a success's body is the answer.
-    if (response.status === 200) throw error;
-    return new ArrayBuffer(0);
-  });
-  return {
-    status: response.status,
-    contentType: response.headers.get('Content-Type') ?? '',
-    body: new Uint8Array(bytes),
-  };
-}
-
-interface MessageReply {
-  status: number;
-  contentType: string;
-  body: string;
-}
-
-function isReply(value: unknown): value is MessageReply {
-  const reply = value as MessageReply | null;
-  return (
-    typeof reply === 'object' &&
-    reply !== null &&
-    typeof reply.status === 'number' &&
-    typeof reply.contentType === 'string' &&
-    typeof reply.body === 'string'
-  );
-}
-
-async function viaMessage(
-  handler: MessageHandler,
-  path: string,
-  headers: Record<string, string>,
-  body: string,
-): Promise<BridgeAnswer> {
-  const reply = await handler.postMessage({ path, headers, body });
-  if (!isReply(reply)) throw new Error('the shell answered something that is not a bridge answer');
-  const bytes = reply.contentType.startsWith('application/octet-stream')
-    ? textToBytes(reply.body)
-    : new TextEncoder().encode(reply.body);
-  return { status: reply.status, contentType: reply.contentType, body: bytes };
+  return `bridge call ${cmd} failed with status ${response.status}${text ? `: ${text}` : ''}`;
 }
 
 /**
@@ -159,20 +69,31 @@ export async function invoke<T = unknown>(
   const headers: Record<string, string> = { ...options.headers };
   const token = bridgeToken();
   if (token) headers['X-Bridge-Token'] = token;
-  const path = `/ipc/${encodeURIComponent(cmd)}`;
-  const handler = cmd === BYTES_ANSWER_COMMAND ? undefined : messageHandler();
-  let answer: BridgeAnswer;
+  let body: BodyInit;
+  if (isRawBody(args)) {
+    headers['Content-Type'] = 'application/octet-stream';
+    body = args instanceof Uint8Array ? new Uint8Array(args) : args;
+  } else {
+    headers['Content-Type'] = 'application/json';
+    body = serializeArgs(args);
+  }
+
+  let response: Response;
   try {
-    if (isRawBody(args)) {
-      headers['Content-Type'] = 'application/octet-stream';
-      answer = await viaFetch(path, headers, args instanceof Uint8Array ? new Uint8Array(args) : args);
-    } else {
-      headers['Content-Type'] = 'application/json';
-      const text = serializeArgs(args);
-      answer = handler ? await viaMessage(handler, path, headers, text) : await viaFetch(path, headers, text);
-    }
+    response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, { method: 'POST', headers, body });
   } catch (error) {
     throw `bridge call ${cmd} failed: ${describe(error)}`;
   }
-  return decodeAnswer<T>(cmd, answer);
+  if (response.status !== 200) throw await readFailure(cmd, response);
+
+  const type = response.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/octet-stream')) {
+    return new Uint8Array(await response.arrayBuffer()) as T;
+  }
+  const text = await response.text();
+  try {
+    return (text === '' ? null : JSON.parse(text)) as T;
+  } catch {
+    throw `bridge call ${cmd} answered text that is not JSON`;
+  }
 }

@@ -118,38 +118,4 @@ IpcHttpAnswer error_answer(int status, std::string_view message) {
   return answer;
 }
 
-std::optional<bridge::Bytes> message_body_bytes(std::string_view content_type, std::string_view text) {
-  if (media_type(content_type) == "application/json") return bridge::Bytes(text.begin(), text.end());
-  bridge::Bytes bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      bytes.push_back(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
-               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      bytes.push_back(static_cast<std::uint8_t>(((c & 0x03) << 6) | (text[++i] & 0x3F)));
-    } else {
-      return std::nullopt;
-    }
-  }
-  return bytes;
-}
-
-std::string message_body_text(const IpcHttpAnswer& answer) {
-  if (media_type(answer.content_type) == "application/json")
-    return std::string(answer.body.begin(), answer.body.end());
-  std::string text;
-  text.reserve(answer.body.size() * 2);
-  for (std::uint8_t byte : answer.body) {
-    if (byte < 0x80) {
-      text.push_back(static_cast<char>(byte));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text;
-}
-
 }  // namespace sorv::platform

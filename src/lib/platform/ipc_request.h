@@ -1,7 +1,6 @@
 #pragma once
-// Turns a bridge call as the browser view delivers it to the window (through
-// its own scheme or its script message handler: method, path, headers, body,
-// calling page) into an InvokeRequest,
+// Turns a bridge call as the browser view delivers it to the window's own
+// scheme (method, path, headers, body, calling page) into an InvokeRequest,
 // and an InvokeResponse back into status, content type and bytes. Kept free of
 // toolkit types so the translation can be tested without a display.
 
@@ -56,13 +55,5 @@ std::variant<bridge::InvokeRequest, IpcRequestError> to_invoke_request(const Ipc
 
 IpcHttpAnswer to_http_answer(const bridge::InvokeResponse& response);
 IpcHttpAnswer error_answer(int status, std::string_view message);
-
-// The window's script messages carry text, not bytes: a JSON body travels as
-// its own text and any other body as one character per byte (codes 0 to 255).
-// `text` is the message's string in UTF-8; nullopt when a character of a byte
-// body lies above 255.
-std::optional<bridge::Bytes> message_body_bytes(std::string_view content_type, std::string_view text);
-// The text a message reply carries for `answer`'s body, by the same rule.
-std::string message_body_text(const IpcHttpAnswer& answer);
 
 }  // namespace sorv::platform

@@ -6,7 +6,6 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include "platform/gtk/ipc_messages.h"
 #include "platform/gtk/pixbuf.h"
 #include "platform/ipc_request.h"
 
@@ -87,7 +86,6 @@ void BrowserWindow::build_view(WebKitWebContext* context) {
   }
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", scripts, nullptr));
-  register_ipc_messages(scripts, view_);
   g_object_unref(scripts);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, TRUE);
