@@ -146,6 +146,13 @@ TEST(IpcAnswer, InvalidUtf8InAnAnswerIsReplacedNotFatal) {
             "b");
 }
 
+TEST(IpcAnswer, AnswerKeepsThePayloadsOwnTextSoRowsKeepColumnOrder) {
+  nlohmann::json row = {{"zeta", 1}, {"alpha", 2}};  // the value sorts its keys
+  auto answer = to_http_answer(
+      bridge::InvokeResponse::success(bridge::Payload::of_json(nlohmann::json::array({row}), R"([{"zeta":1,"alpha":2}])")));
+  EXPECT_EQ(std::string(answer.body.begin(), answer.body.end()), R"([{"zeta":1,"alpha":2}])");
+}
+
 TEST(AppPageUrl, RelativePagesLiveOnTheAppOrigin) {
   EXPECT_EQ(app_page_url("index.html"), "sorv://app/index.html");
   EXPECT_EQ(app_page_url("/index.html"), "sorv://app/index.html");

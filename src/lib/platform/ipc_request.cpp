@@ -104,9 +104,10 @@ IpcHttpAnswer to_http_answer(const bridge::InvokeResponse& response) {
     answer.body = response.payload.raw;
     return answer;
   }
-  // Texts from files or processes may hold invalid UTF-8; replace it rather
-  // than fail the whole answer.
-  std::string text = response.payload.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The payload's own text keeps the column order of SQL rows; texts from files
+  // or processes may hold invalid UTF-8, which is replaced rather than failing
+  // the whole answer.
+  std::string text = response.payload.json_dump();
   answer.content_type = "application/json";
   answer.body.assign(text.begin(), text.end());
   return answer;
