@@ -3,24 +3,16 @@ import { GripVertical } from 'lucide-react';
 import { isNavActive } from './isNavActive';
 import { NavBadge } from './NavBadge';
 import { navIcon } from './navItems';
-import { dragRing, LIT_GRADIENT, type NavItemProps } from './navItemProps';
+import { dragRing, navButtonAttributes, type NavItemProps } from './navItemProps';
 
 /** An entry of the wide layout. */
 export function NavItem(props: NavItemProps) {
-  const { id, label, current, onClick, badge, isDragOver, onDragStart, onDragOver, onDrop, isDark } = props;
+  const { id, label, current, badge, isDragOver, isDark } = props;
   const lit = isNavActive(current, id);
   const Icon = navIcon(id);
   return (
     <button
-      type="button"
-      draggable
-      data-nav-id={id}
-      aria-current={lit ? 'page' : undefined}
-      onClick={onClick}
-      onDragStart={onDragStart}
-      onDragOver={onDragOver}
-      onDrop={onDrop}
-      style={lit && !isDark ? LIT_GRADIENT : undefined}
+      {...navButtonAttributes(props, lit)}
       className={clsx(
         'group relative flex w-full items-center gap-3 rounded-2xl py-2.5 pl-5 pr-3 text-left text-sm transition-all duration-200',
         lit

@@ -2,24 +2,16 @@ import clsx from 'clsx';
 import { isNavActive } from './isNavActive';
 import { NavBadge } from './NavBadge';
 import { navIcon } from './navItems';
-import { dragRing, LIT_GRADIENT, type NavItemProps } from './navItemProps';
+import { dragRing, navButtonAttributes, type NavItemProps } from './navItemProps';
 
 /** An entry of the compact layout: smaller, no grip, no dot. */
 export function NavItemCompact(props: NavItemProps) {
-  const { id, label, current, onClick, badge, isDragOver, onDragStart, onDragOver, onDrop, isDark } = props;
+  const { id, label, current, badge, isDragOver, isDark } = props;
   const lit = isNavActive(current, id);
   const Icon = navIcon(id);
   return (
     <button
-      type="button"
-      draggable
-      data-nav-id={id}
-      aria-current={lit ? 'page' : undefined}
-      onClick={onClick}
-      onDragStart={onDragStart}
-      onDragOver={onDragOver}
-      onDrop={onDrop}
-      style={lit && !isDark ? LIT_GRADIENT : undefined}
+      {...navButtonAttributes(props, lit)}
       className={clsx(
         'relative flex w-full items-center gap-2.5 rounded-xl px-3 py-2 text-left text-xs font-bold transition-all duration-200',
         lit

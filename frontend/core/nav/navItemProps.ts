@@ -20,3 +20,18 @@ export function dragRing(isDragOver: boolean | undefined, isDark: boolean): stri
 }
 
 export const LIT_GRADIENT = { background: 'var(--brand-gradient)' } as const;
+
+/** What every layout's entry button shares: dragging, the highlight and the page it opens. */
+export function navButtonAttributes(props: NavItemProps, lit: boolean) {
+  return {
+    type: 'button' as const,
+    draggable: true,
+    'data-nav-id': props.id,
+    'aria-current': lit ? ('page' as const) : undefined,
+    onClick: props.onClick,
+    onDragStart: props.onDragStart,
+    onDragOver: props.onDragOver,
+    onDrop: props.onDrop,
+    style: lit && !props.isDark ? LIT_GRADIENT : undefined,
+  };
+}
