@@ -148,8 +148,8 @@ TEST(IpcAnswer, InvalidUtf8InAnAnswerIsReplacedNotFatal) {
 
 TEST(IpcAnswer, AnswerKeepsThePayloadsOwnTextSoRowsKeepColumnOrder) {
   nlohmann::json row = {{"zeta", 1}, {"alpha", 2}};  // the value sorts its keys
-  auto answer = to_http_answer(
-      bridge::InvokeResponse::success(bridge::Payload::of_json(nlohmann::json::array({row}), R"([{"zeta":1,"alpha":2}])")));
+  auto payload = bridge::Payload::of_json(nlohmann::json::array({row}), R"([{"zeta":1,"alpha":2}])");
+  auto answer = to_http_answer(bridge::InvokeResponse::success(std::move(payload)));
   EXPECT_EQ(std::string(answer.body.begin(), answer.body.end()), R"([{"zeta":1,"alpha":2}])");
 }
 

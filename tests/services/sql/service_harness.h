@@ -13,48 +13,13 @@
 
 #include "app/service.h"
 #include "config/context.h"
+#include "support/temp_home.h"
 
 namespace sorv::datatest {
 
-constexpr const char* kIdentifier = "com.sorv.merchant.desktop";
+using test_support::kIdentifier;
 
-// A fresh home for one test: HOME and XDG_CONFIG_HOME point into a temporary
-// folder that is removed afterwards.
-class TempHome {
- public:
-  TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sorv-data-test-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    remember("HOME");
-    remember("XDG_CONFIG_HOME");
-    ::setenv("HOME", root_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-  }
-  ~TempHome() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path roaming() const { return root_ / "config" / kIdentifier; }
-
- private:
-  void remember(const char* name) {
-    const char* value = std::getenv(name);
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-  }
-
-  std::filesystem::path root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using TempHome = test_support::TempHome;
 
 // Answer of one call: the JSON answer, or the error text.
 struct Answer {
