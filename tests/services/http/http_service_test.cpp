@@ -3,6 +3,7 @@
 // application's real HTTP scope.
 #include "services/http/http_service.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -362,7 +363,9 @@ TEST_F(HttpServiceTest, ConnectTimeoutEndsAConnectionThatNeverCompletes) {
   ASSERT_TRUE(prepared.ok) << prepared.error;
   Answer sent = send(prepared.json().get<std::uint64_t>());
   EXPECT_FALSE(sent.ok);
-  EXPECT_NE(sent.error.find("Timeout was reached"), std::string::npos) << sent.error;
+  // libcurl words it "Timeout was reached" or "Connection timeout after N ms",
+  // depending on the phase the handshake was in when the time ran out.
+  EXPECT_THAT(sent.error, ::testing::ContainsRegex("[Tt]imeout")) << sent.error;
 }
 
 TEST_F(HttpServiceTest, LargeBodyArrivesWholeInBoundedChunks) {
