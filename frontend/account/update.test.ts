@@ -50,8 +50,13 @@ async function install(manifest: object) {
     () => (settled = true),
     () => (settled = true),
   );
-  // The checksum runs off the timer queue, so step the launch delay along until the call settles.
-  for (let step = 0; step < 100 && !settled; step += 1) await vi.advanceTimersByTimeAsync(50);
+  // The checksum runs off the timer queue and takes real time on a busy machine,
+  // so step the launch delay along, yielding to real work, until the call settles.
+  const deadline = Date.now() + 4000;
+  while (!settled && Date.now() < deadline) {
+    await vi.advanceTimersByTimeAsync(50);
+    await new Promise((resolve) => setImmediate(resolve));
+  }
   return running;
 }
 
