@@ -85,7 +85,6 @@ export function CustomerListPage() {
           <WindowedList
             items={shown}
             rowHeight={ROW_HEIGHT}
-            itemKey={(c) => c.id}
             label="客户列表"
             renderRow={(c) => <CustomerRow customer={c} onOpen={() => navigateTo('customer-detail', { id: c.id })} />}
           />

@@ -58,7 +58,6 @@ function Page({ items }: { items: readonly string[] }) {
         items={items}
         rowHeight={ROW}
         overscan={2}
-        itemKey={(name) => name}
         renderRow={(name) => (
           <div role="button" tabIndex={0}>
             {name}
@@ -98,6 +97,14 @@ describe('WindowedList', () => {
     expect(drawn()).toEqual([0, 1, 2]);
     rerender(<Page items={[]} />);
     expect(drawn()).toEqual([]);
+  });
+
+  it('updates the drawn rows in place when the items change, instead of building them again', () => {
+    const { rerender, row } = mount();
+    const first = row(0);
+    rerender(<Page items={NAMES.filter((n) => n.endsWith('7'))} />);
+    expect(row(0)).toBe(first);
+    expect(row(0).textContent).toBe('客户7');
   });
 
   it('keeps the focused row in the document while it is scrolled out of sight', () => {

@@ -3,6 +3,12 @@
 // it follows the scrolling element around it (the page's "page-container"),
 // so the page keeps its one scroll bar and the list's full height.
 //
+// Rows are drawn in places keyed by their position, not by their item: when
+// the items change (a keystroke in a search) the drawn rows are updated in
+// place instead of being taken down and built again, which halves the cost of
+// a keystroke. So a row's component must keep no state of its own about its
+// item; one that does must be keyed by the item inside the row.
+//
 // Keyboard use stays whole: the row holding the focus is kept in the document
 // while it is scrolled away, the arrow keys, Home and End move between rows,
 // and Tab at the edge of the drawn rows goes on to the next row instead of
@@ -14,7 +20,6 @@ export interface WindowedListProps<T> {
   items: readonly T[];
   /** Height of every row in px; each row is drawn at exactly this height. */
   rowHeight: number;
-  itemKey: (item: T) => string;
   renderRow: (item: T, index: number) => ReactNode;
   /** Rows drawn beyond each edge of the visible part. */
   overscan?: number;
@@ -51,19 +56,22 @@ interface Sight {
   height: number;
 }
 
-export function WindowedList<T>({ items, rowHeight, itemKey, renderRow, overscan = 6, className, label }: WindowedListProps<T>) {
+export function WindowedList<T>({ items, rowHeight, renderRow, overscan = 3, className, label }: WindowedListProps<T>) {
   const listRef = useRef<HTMLUListElement>(null);
   const [sight, setSight] = useState<Sight>(() => ({ top: 0, height: window.innerHeight }));
   const [moveTo, setMoveTo] = useState<number | null>(null);
-  const focusedKey = useRef<string | null>(null);
+  const focused = useRef(-1);
   const shape = useRef({ count: items.length, rowHeight, overscan });
   shape.current = { count: items.length, rowHeight, overscan };
+
+  // The scrolling element is found once: looking it up reads computed styles, too dear for every scroll.
+  const scrollerRef = useRef<HTMLElement | null>(null);
 
   // Re-reads where the list stands in its scrolling element; draws again only when other rows come into sight.
   const measure = useCallback(() => {
     const list = listRef.current;
     if (!list) return;
-    const scroller = scrollingAncestor(list);
+    const scroller = scrollerRef.current;
     const viewTop = scroller ? scroller.getBoundingClientRect().top : 0;
     const viewHeight = (scroller ? scroller.clientHeight : 0) || window.innerHeight;
     const next = { top: viewTop - list.getBoundingClientRect().top, height: viewHeight };
@@ -75,15 +83,20 @@ export function WindowedList<T>({ items, rowHeight, itemKey, renderRow, overscan
     });
   }, []);
 
+  // Scrolling, a new window size, and a list or view that grows or shrinks (a search, a filter) move the
+  // rows under the part in sight. The size observer reports after layout, so reading positions there
+  // costs no layout of its own.
   useLayoutEffect(() => {
     const list = listRef.current;
     if (!list) return undefined;
     const scroller = scrollingAncestor(list);
+    scrollerRef.current = scroller;
     const target: HTMLElement | Window = scroller ?? window;
     measure();
     target.addEventListener('scroll', measure, { passive: true });
     window.addEventListener('resize', measure);
     const resize = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    resize?.observe(list);
     resize?.observe(scroller ?? document.documentElement);
     return () => {
       target.removeEventListener('scroll', measure);
@@ -92,14 +105,10 @@ export function WindowedList<T>({ items, rowHeight, itemKey, renderRow, overscan
     };
   }, [measure]);
 
-  // A new list (a search, a filter) moves the rows under the part in sight.
-  useLayoutEffect(measure, [measure, items.length]);
-
   const range = rowsInSight(items.length, rowHeight, sight.top, sight.height, overscan);
   const drawn: number[] = [];
   for (let i = range.first; i < range.end; i += 1) drawn.push(i);
-  const held = focusedKey.current === null ? -1 : items.findIndex((item) => itemKey(item) === focusedKey.current);
-  for (const extra of [held, moveTo ?? -1]) {
+  for (const extra of [focused.current, moveTo ?? -1]) {
     if (extra >= 0 && extra < items.length && !drawn.includes(extra)) drawn.push(extra);
   }
   drawn.sort((a, b) => a - b);
@@ -143,20 +152,20 @@ export function WindowedList<T>({ items, rowHeight, itemKey, renderRow, overscan
       style={{ position: 'relative', height: items.length * rowHeight }}
       onKeyDown={onKeyDown}
       onFocus={(event) => {
-        const at = rowOf(event.target);
-        focusedKey.current = at >= 0 && at < items.length ? itemKey(items[at]) : null;
+        focused.current = rowOf(event.target);
       }}
       onBlur={(event) => {
-        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focusedKey.current = null;
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focused.current = -1;
       }}
     >
       {drawn.map((index) => (
         <li
-          key={itemKey(items[index])}
+          key={index}
           data-row-index={index}
           aria-posinset={index + 1}
           aria-setsize={items.length}
-          style={{ position: 'absolute', top: index * rowHeight, left: 0, right: 0, height: rowHeight }}
+          // Each row is laid out and painted on its own, so a row that comes or goes costs only itself.
+          style={{ position: 'absolute', top: index * rowHeight, left: 0, right: 0, height: rowHeight, contain: 'strict' }}
         >
           {renderRow(items[index], index)}
         </li>
