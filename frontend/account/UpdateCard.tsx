@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { CheckCircle2, Download, FolderDown, RefreshCw, Sparkles } from 'lucide-react';
 import { GlassCard } from '../core/ui/GlassCard';
-import { checkForUpdate, downloadAndInstall, failureText, type InstallOutcome, type UpdateManifest } from './update';
+import { failureToast } from '../core/format/failure';
+import { checkForUpdate, downloadAndInstall, type InstallOutcome, type UpdateManifest } from './update';
 import { APP_VERSION } from './version';
 
 type UpdateState =
@@ -23,7 +24,7 @@ export function UpdateCard() {
       const { manifest, available } = await checkForUpdate();
       setState(available ? { step: 'available', manifest } : { step: 'latest', manifest });
     } catch (error) {
-      setState({ step: 'failed', message: `检查更新失败：${failureText(error)}` });
+      setState({ step: 'failed', message: failureToast('检查更新', error) });
     }
   };
 
@@ -36,7 +37,7 @@ export function UpdateCard() {
       });
       setState({ step: 'saved', manifest, outcome });
     } catch (error) {
-      setState({ step: 'failed', message: `下载更新失败：${failureText(error)}`, manifest });
+      setState({ step: 'failed', message: failureToast('下载更新', error), manifest });
     }
   };
 

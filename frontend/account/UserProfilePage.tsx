@@ -7,8 +7,8 @@ import { useAppStore } from '../core/state/appStore';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
 import { toast } from '../core/ui/toast';
+import { failureToast } from '../core/format/failure';
 import { SettingsLink } from './SettingsLink';
-import { failureText } from './update';
 
 const ROLE_LABELS: Record<string, string> = { owner: '店主', admin: '管理员', staff: '店员', delivery: '配送员' };
 
@@ -51,7 +51,7 @@ export function UserProfilePage() {
       await refreshUser();
       toast('资料已保存', 'success');
     } catch (error) {
-      toast(`保存失败：${failureText(error)}`, 'error');
+      toast(failureToast('保存', error), 'error');
     } finally {
       setSaving(false);
     }

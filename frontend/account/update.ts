@@ -1,6 +1,7 @@
 import { UPDATE_BASE_URL } from '../core/api/config';
 import { fetch as shellFetch } from '../core/bridge/http';
 import { invoke } from '../core/bridge/invoke';
+import { failureText } from '../core/format/failure';
 import { APP_VERSION, compareVersions } from './version';
 
 export const MANIFEST_URL = `${UPDATE_BASE_URL}/version-win.json`;
@@ -21,13 +22,6 @@ export interface UpdateManifest {
 export interface UpdateCheck {
   manifest: UpdateManifest;
   available: boolean;
-}
-
-/** Bridge failures arrive as bare texts; everything else as errors. */
-export function failureText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
 }
 
 async function getBytes(url: string, onProgress?: (received: number, total: number) => void) {

@@ -1,10 +1,11 @@
-import dayjs from 'dayjs';
 import { ChevronRight, ShoppingCart } from 'lucide-react';
 import clsx from 'clsx';
 import { ORDER_STATUS_LABELS, type Order } from '../core/api/types';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
-import { formatMoney, orderLabel, STATUS_BADGE } from './orderLook';
+import { formatDate } from '../core/format/dates';
+import { formatMoney } from '../core/format/money';
+import { ORDER_STATUS_BADGE, orderLabel } from '../core/format/orders';
 
 interface RecentOrdersProps {
   orders: Order[];
@@ -38,10 +39,10 @@ export function RecentOrders({ orders, onOpen, onShowAll }: RecentOrdersProps) {
                     {order.customer_name || '散客'}
                   </p>
                   <p className="truncate text-xs text-slate-400">
-                    #{orderLabel(order)} · {dayjs(order.created_at).isValid() ? dayjs(order.created_at).format('MM-DD HH:mm') : '—'}
+                    #{orderLabel(order)} · {formatDate(order.created_at, 'MM-DD HH:mm')}
                   </p>
                 </div>
-                <span className={clsx('badge', STATUS_BADGE[order.status] ?? 'badge-slate')}>
+                <span className={clsx('badge', ORDER_STATUS_BADGE[order.status] ?? 'badge-slate')}>
                   {ORDER_STATUS_LABELS[order.status] ?? order.status}
                 </span>
                 <p className="w-24 shrink-0 text-right text-sm font-extrabold text-slate-900 dark:text-white">

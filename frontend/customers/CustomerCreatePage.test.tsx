@@ -74,25 +74,30 @@ describe('CustomerCreatePage save', () => {
     expect(useAppStore.getState().navParams).toEqual({});
   });
 
-  it.each([
-    ['the service refuses', () => api.createCustomer.mockRejectedValue(new Error('客户已存在')), '客户已存在'],
-    [
-      'the cache write fails',
-      () => {
-        api.createCustomer.mockResolvedValue({ id: 'c11', name: '王' });
-        cache.upsertCustomer.mockRejectedValue(new Error('database locked'));
-      },
-      'database locked',
-    ],
-  ] as const)('stays on the page with an error toast when %s', async (_case, arrange, message) => {
-    arrange();
+  it('stays on the page with an error toast when the service refuses, and changes nothing', async () => {
+    api.createCustomer.mockRejectedValue(new Error('客户已存在'));
     open();
     fill('请输入客户姓名', '王');
     await save();
-    expect(toasts()).toEqual([`error:创建失败：${message}`]);
+    expect(toasts()).toEqual(['error:创建失败：客户已存在']);
+    expect(cache.upsertCustomer).not.toHaveBeenCalled();
     expect(useAppStore.getState().customers).toEqual([EXISTING]);
     expect(useAppStore.getState().currentPage).toBe('customer-create');
     expect(screen.getByPlaceholderText('请输入客户姓名')).toHaveProperty('value', '王');
+  });
+
+  it('goes on as created when only the cache write fails, so a second save cannot make a duplicate', async () => {
+    const answer = { id: 'c11', name: '王' };
+    api.createCustomer.mockResolvedValue(answer);
+    cache.upsertCustomer.mockRejectedValue('error returned from database: (code: 5) database is locked');
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    open();
+    fill('请输入客户姓名', '王');
+    await save();
+    expect(toasts()).toEqual(['info:已保存，本地缓存未更新', 'success:客户已创建']);
+    expect(logged).toHaveBeenCalledWith('本地缓存写入失败:', 'error returned from database: (code: 5) database is locked');
+    expect(useAppStore.getState().customers).toEqual([answer, EXISTING]);
+    expect(useAppStore.getState()).toMatchObject({ currentPage: 'customer-detail', navParams: { id: 'c11' } });
   });
 
   it('its back button opens the customer list whatever returnTo holds', () => {

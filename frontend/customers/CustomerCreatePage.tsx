@@ -1,12 +1,11 @@
 import { useState } from 'react';
-import { apiClient } from '../core/api/client';
-import type { Customer } from '../core/api/types';
-import { LocalDb } from '../core/db/localDb';
+import { failureToast } from '../core/format/failure';
 import { useAppStore, type PageId } from '../core/state/appStore';
+import { customerWrites } from '../core/state/records';
 import { PageHeader } from '../core/ui/PageHeader';
 import { toast } from '../core/ui/toast';
 import { CustomerForm } from './CustomerForm';
-import { customerBody, EMPTY_DRAFT, errorText } from './customerFields';
+import { customerBody, EMPTY_DRAFT } from './customerFields';
 
 export function CustomerCreatePage() {
   const returnTo = useAppStore((s) => s.navParams.returnTo) as PageId | undefined;
@@ -20,19 +19,17 @@ export function CustomerCreatePage() {
       return;
     }
     setSaving(true);
+    let created;
     try {
-      // The service's answer is what goes into the cache and the list, unmapped.
-      const created = await apiClient.createCustomer<Customer>(customerBody(draft));
-      await LocalDb.upsertCustomer(created);
-      const { customers, setCustomers } = useAppStore.getState();
-      setCustomers([created, ...customers]);
-      toast('客户已创建', 'success');
-      if (returnTo) navigateTo(returnTo);
-      else navigateTo('customer-detail', { id: created.id });
+      created = await customerWrites.create(customerBody(draft));
     } catch (error) {
-      toast(`创建失败：${errorText(error)}`, 'error');
+      toast(failureToast('创建', error), 'error');
       setSaving(false);
+      return;
     }
+    toast('客户已创建', 'success');
+    if (returnTo) navigateTo(returnTo);
+    else navigateTo('customer-detail', { id: created.id });
   };
 
   return (

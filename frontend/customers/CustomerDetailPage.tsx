@@ -1,20 +1,21 @@
 import { useMemo, useState } from 'react';
-import dayjs from 'dayjs';
 import clsx from 'clsx';
 import { FilePlus2, MapPin, Pencil, Phone, ReceiptText, StickyNote, Trash2 } from 'lucide-react';
-import { apiClient } from '../core/api/client';
 import { ORDER_STATUS_LABELS, PAYMENT_STATUS_LABELS } from '../core/api/types';
-import { LocalDb } from '../core/db/localDb';
+import { formatDate } from '../core/format/dates';
+import { failureToast } from '../core/format/failure';
+import { formatMoney } from '../core/format/money';
+import { newestFirst, orderLabel } from '../core/format/orders';
 import { useAppStore } from '../core/state/appStore';
+import { customerWrites } from '../core/state/records';
+import { useCustomer, useOrdersOfCustomer } from '../core/state/selectors';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
 import { toast } from '../core/ui/toast';
 import { CustomerAvatar } from './CustomerAvatar';
-import { customerFinances, errorText } from './customerFields';
+import { customerFinances } from './customerFields';
 import { CustomerNotFound } from './CustomerNotFound';
-
-const money = (v: number) => `¥${(Number.isFinite(v) ? v : 0).toFixed(2)}`;
 
 function Figure({ label, value, tone }: { label: string; value: string; tone?: string }) {
   return (
@@ -27,36 +28,27 @@ function Figure({ label, value, tone }: { label: string; value: string; tone?: s
 
 export function CustomerDetailPage() {
   const id = useAppStore((s) => s.navParams.id);
-  const customer = useAppStore((s) => s.customers.find((c) => c.id === id));
-  const orders = useAppStore((s) => s.orders);
+  const customer = useCustomer(id);
+  const own = useOrdersOfCustomer(id);
   const navigateTo = useAppStore((s) => s.navigateTo);
   const [deleting, setDeleting] = useState(false);
-
-  const history = useMemo(
-    () =>
-      orders
-        .filter((o) => o.customer_id === id)
-        .sort((a, b) => String(b.created_at).localeCompare(String(a.created_at))),
-    [orders, id],
-  );
+  const history = useMemo(() => newestFirst(own), [own]);
 
   if (!customer) return <CustomerNotFound onBack={() => navigateTo('customers')} />;
-  const f = customerFinances(customer.id, orders);
+  const f = customerFinances(own);
 
   const remove = async () => {
     if (!window.confirm(`确定要删除客户“${customer.name}”吗？`)) return;
     setDeleting(true);
     try {
-      await apiClient.deleteCustomer(customer.id);
-      await LocalDb.deleteCustomer(customer.id);
-      const { customers, setCustomers } = useAppStore.getState();
-      setCustomers(customers.filter((c) => c.id !== customer.id));
-      toast('客户已删除', 'success');
-      navigateTo('customers');
+      await customerWrites.remove(customer.id);
     } catch (error) {
-      toast(`删除失败：${errorText(error)}`, 'error');
+      toast(failureToast('删除', error), 'error');
       setDeleting(false);
+      return;
     }
+    toast('客户已删除', 'success');
+    navigateTo('customers');
   };
 
   return (
@@ -101,9 +93,9 @@ export function CustomerDetailPage() {
         <div className="flex flex-col gap-5">
           <div className="grid grid-cols-2 gap-3 xl:grid-cols-4">
             <Figure label="订单数" value={String(f.orderCount)} />
-            <Figure label="消费总额" value={money(f.total)} />
-            <Figure label="已付款" value={money(f.paid)} tone="text-green-600 dark:text-green-400" />
-            <Figure label="待收款" value={money(f.outstanding)} tone={f.outstanding > 0 ? 'text-orange-500' : undefined} />
+            <Figure label="消费总额" value={formatMoney(f.total)} />
+            <Figure label="已付款" value={formatMoney(f.paid)} tone="text-green-600 dark:text-green-400" />
+            <Figure label="待收款" value={formatMoney(f.outstanding)} tone={f.outstanding > 0 ? 'text-orange-500' : undefined} />
           </div>
           <GlassCard padding="lg">
             <h2 className="section-title mb-3">历史订单</h2>
@@ -118,15 +110,15 @@ export function CustomerDetailPage() {
                       onKeyDown={(e) => e.key === 'Enter' && navigateTo('order-detail', { id: o.id })}>
                       <div className="min-w-0 flex-1">
                         <p className="text-sm font-bold text-slate-800 dark:text-slate-100">
-                          #{o.order_number || o.orderNumber || o.id.slice(0, 8).toUpperCase()}
+                          #{orderLabel(o)}
                         </p>
                         <p className="text-xs text-slate-400">
-                          {dayjs(o.created_at).isValid() ? dayjs(o.created_at).format('YYYY-MM-DD HH:mm') : '—'}
+                          {formatDate(o.created_at, 'YYYY-MM-DD HH:mm')}
                         </p>
                       </div>
                       <span className="badge badge-slate">{ORDER_STATUS_LABELS[o.status] ?? o.status}</span>
                       <span className="badge badge-blue">{PAYMENT_STATUS_LABELS[o.payment_status] ?? o.payment_status}</span>
-                      <p className="w-24 text-right text-sm font-extrabold text-slate-900 dark:text-white">{money(Number(o.total_amount))}</p>
+                      <p className="w-24 text-right text-sm font-extrabold text-slate-900 dark:text-white">{formatMoney(o.total_amount)}</p>
                     </div>
                   </li>
                 ))}

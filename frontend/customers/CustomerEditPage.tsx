@@ -1,13 +1,14 @@
 import { useState } from 'react';
-import { apiClient } from '../core/api/client';
 import type { Customer } from '../core/api/types';
-import { LocalDb } from '../core/db/localDb';
+import { failureToast } from '../core/format/failure';
 import { useAppStore } from '../core/state/appStore';
+import { customerWrites } from '../core/state/records';
+import { useCustomer } from '../core/state/selectors';
 import { PageHeader } from '../core/ui/PageHeader';
 import { toast } from '../core/ui/toast';
 import { CustomerForm } from './CustomerForm';
 import { CustomerNotFound } from './CustomerNotFound';
-import { customerBody, draftOf, errorText, type CustomerDraft } from './customerFields';
+import { customerUpdateBody, draftOf, type CustomerDraft } from './customerFields';
 
 function EditForm({ customer }: { customer: Customer }) {
   const navigateTo = useAppStore((s) => s.navigateTo);
@@ -22,28 +23,14 @@ function EditForm({ customer }: { customer: Customer }) {
     }
     setSaving(true);
     try {
-      const body = customerBody(draft);
-      const answer = await apiClient.updateCustomer<Partial<Customer>>(customer.id, body);
-      // Cleared fields are not sent, so they are cleared here by hand.
-      const updated: Customer = {
-        ...customer,
-        phone: undefined,
-        address: undefined,
-        region: undefined,
-        notes: undefined,
-        ...body,
-        ...(answer && typeof answer === 'object' ? answer : {}),
-        id: customer.id,
-      };
-      await LocalDb.upsertCustomer(updated);
-      const { customers, setCustomers } = useAppStore.getState();
-      setCustomers(customers.map((c) => (c.id === customer.id ? updated : c)));
-      toast('客户信息已保存', 'success');
-      back();
+      await customerWrites.update(customer.id, customerUpdateBody(draft));
     } catch (error) {
-      toast(`保存失败：${errorText(error)}`, 'error');
+      toast(failureToast('保存', error), 'error');
       setSaving(false);
+      return;
     }
+    toast('客户信息已保存', 'success');
+    back();
   };
 
   return (
@@ -57,7 +44,7 @@ function EditForm({ customer }: { customer: Customer }) {
 
 export function CustomerEditPage() {
   const id = useAppStore((s) => s.navParams.id);
-  const customer = useAppStore((s) => s.customers.find((c) => c.id === id));
+  const customer = useCustomer(id);
   const navigateTo = useAppStore((s) => s.navigateTo);
   if (!customer) return <CustomerNotFound onBack={() => navigateTo('customers')} />;
   return <EditForm key={customer.id} customer={customer} />;

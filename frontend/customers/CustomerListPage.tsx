@@ -1,18 +1,18 @@
 import { useMemo, useState } from 'react';
 import clsx from 'clsx';
-import { ChevronRight, Phone, Search, UserPlus, Users } from 'lucide-react';
+import { Search, UserPlus, Users } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
-import { CustomerAvatar } from './CustomerAvatar';
-import { CUSTOMER_REGIONS, customerFinances } from './customerFields';
+import { WindowedList } from '../core/ui/WindowedList';
+import { CUSTOMER_REGIONS } from './customerFields';
+import { CustomerRow, ROW_HEIGHT } from './CustomerRow';
 
 const ALL = '全部';
 
 export function CustomerListPage() {
   const customers = useAppStore((s) => s.customers);
-  const orders = useAppStore((s) => s.orders);
   const navigateTo = useAppStore((s) => s.navigateTo);
   const [query, setQuery] = useState('');
   const [region, setRegion] = useState<string>(ALL);
@@ -82,38 +82,12 @@ export function CustomerListPage() {
             hint={customers.length === 0 ? '点击右上角“新增客户”添加第一位客户。' : undefined}
           />
         ) : (
-          <ul>
-            {shown.map((c) => {
-              const f = customerFinances(c.id, orders);
-              return (
-                <li key={c.id}>
-                  <div className="item-row" role="button" tabIndex={0}
-                    onClick={() => navigateTo('customer-detail', { id: c.id })}
-                    onKeyDown={(e) => e.key === 'Enter' && navigateTo('customer-detail', { id: c.id })}>
-                    <CustomerAvatar customer={c} />
-                    <div className="min-w-0 flex-1">
-                      <p className="flex items-center gap-2 truncate text-sm font-bold text-slate-800 dark:text-slate-100">
-                        {c.name}
-                        {c.region && <span className="badge badge-teal">{c.region}</span>}
-                      </p>
-                      <p className="mt-0.5 flex items-center gap-1 truncate text-xs text-slate-400">
-                        <Phone size={11} />
-                        {c.phone || '未留电话'}
-                        {c.address && <span className="truncate"> · {c.address}</span>}
-                      </p>
-                    </div>
-                    <div className="hidden shrink-0 text-right sm:block">
-                      <p className="text-xs text-slate-400">{f.orderCount} 笔订单</p>
-                      <p className={clsx('text-sm font-bold', f.outstanding > 0 ? 'text-orange-500' : 'text-slate-500')}>
-                        {f.outstanding > 0 ? `待收 ¥${f.outstanding.toFixed(2)}` : '已结清'}
-                      </p>
-                    </div>
-                    <ChevronRight size={16} className="shrink-0 text-slate-300" />
-                  </div>
-                </li>
-              );
-            })}
-          </ul>
+          <WindowedList
+            items={shown}
+            rowHeight={ROW_HEIGHT}
+            label="客户列表"
+            renderRow={(c) => <CustomerRow customer={c} onOpen={() => navigateTo('customer-detail', { id: c.id })} />}
+          />
         )}
       </GlassCard>
     </div>

@@ -22,12 +22,24 @@ export function draftOf(customer: Customer): CustomerDraft {
   };
 }
 
-/** The body sent to the service: the trimmed name, and only the fields that hold something. */
+const OPTIONAL_FIELDS = ['phone', 'address', 'region', 'notes'] as const;
+
+/** The body that creates a customer: the trimmed name, and only the fields that hold something. */
 export function customerBody(draft: CustomerDraft): Record<string, string> {
   const body: Record<string, string> = { name: draft.name.trim() };
-  for (const key of ['phone', 'address', 'region', 'notes'] as const) {
+  for (const key of OPTIONAL_FIELDS) {
     if (draft[key]) body[key] = draft[key];
   }
+  return body;
+}
+
+/**
+ * The body that changes a customer: every field, an emptied one as empty
+ * text, because the service keeps whatever a body leaves out.
+ */
+export function customerUpdateBody(draft: CustomerDraft): Record<string, string> {
+  const body: Record<string, string> = { name: draft.name.trim() };
+  for (const key of OPTIONAL_FIELDS) body[key] = draft[key];
   return body;
 }
 
@@ -38,16 +50,10 @@ export interface CustomerFinances {
   outstanding: number;
 }
 
-/** The customer pages reckon what is owed as the total minus what was paid. */
-export function customerFinances(customerId: string, orders: readonly Order[]): CustomerFinances {
-  const own = orders.filter((o) => o.customer_id === customerId && o.status !== 'cancelled');
+/** What the customer's orders add up to; owed is the total minus what was paid, cancelled orders left out. */
+export function customerFinances(customerOrders: readonly Order[]): CustomerFinances {
+  const own = customerOrders.filter((o) => o.status !== 'cancelled');
   const total = own.reduce((s, o) => s + (Number(o.total_amount) || 0), 0);
   const paid = own.reduce((s, o) => s + (Number(o.paid_amount) || 0), 0);
   return { orderCount: own.length, total, paid, outstanding: total - paid };
-}
-
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === 'string') return error;
-  return String(error);
 }

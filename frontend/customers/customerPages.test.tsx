@@ -97,10 +97,10 @@ describe('CustomerEditPage', () => {
     await act(async () => {
       fireEvent.click(screen.getByRole('button', { name: '保存修改' }));
     });
-    expect(api.updateCustomer).toHaveBeenCalledWith('c1', { name: '赵大勇', phone: '135', region: '邻县' });
+    // An emptied field goes out as empty text; left out, the service would keep the old value.
+    expect(api.updateCustomer).toHaveBeenCalledWith('c1', { name: '赵大勇', phone: '135', address: '', region: '邻县', notes: '' });
     const saved = useAppStore.getState().customers[0];
-    expect(saved).toMatchObject({ id: 'c1', phone: '135', region: '邻县' });
-    expect(saved.address).toBeUndefined();
+    expect(saved).toMatchObject({ id: 'c1', phone: '135', address: '', region: '邻县' });
     expect(cache.upsertCustomer).toHaveBeenCalledWith(saved);
     expect(useAppStore.getState()).toMatchObject({ currentPage: 'customer-detail', navParams: { id: 'c1' } });
   });

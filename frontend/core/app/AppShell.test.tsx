@@ -6,7 +6,9 @@ import { AuthContext, type AuthContextValue } from '../auth/AuthContext';
 import { PAGE_IDS } from '../state/types';
 import { useAppStore } from '../state/appStore';
 import { AppShell } from './AppShell';
-import { PAGE_KEYS, renderCurrentPage } from './renderCurrentPage';
+import { NAV_ITEMS, SETTINGS_ENTRY } from '../nav/navItems';
+import { PAGES } from './pageTable';
+import { renderCurrentPage } from './renderCurrentPage';
 
 vi.mock('../api/client', () => ({ apiClient: {}, getImageUrl: () => '' }));
 vi.mock('../db/localDb', () => ({ LocalDb: {} }));
@@ -60,7 +62,15 @@ function mount(over: Partial<AuthContextValue>) {
 
 describe('page switch', () => {
   it('knows exactly the 26 page keys of the application state', () => {
-    expect([...PAGE_KEYS].sort()).toEqual([...PAGE_IDS].sort());
+    expect(Object.keys(PAGES).sort()).toEqual([...PAGE_IDS].sort());
+  });
+
+  it('lights only entries the navigation column has, and each entry on its own page', () => {
+    const entries = [...NAV_ITEMS.map((e) => e.id), SETTINGS_ENTRY.id];
+    for (const declaration of Object.values(PAGES)) {
+      expect([null, ...entries]).toContain(declaration.navEntry);
+    }
+    for (const id of entries) expect(PAGES[id as keyof typeof PAGES].navEntry).toBe(id);
   });
 
   it.each(['no-such-page', 'constructor', ''])('shows the home page for the unknown key %j', (key) => {
