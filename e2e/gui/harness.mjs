@@ -145,6 +145,27 @@ export async function startDesktop() {
       }
     },
 
+    // The windows that the window manager keeps (dialogs included), each with
+    // its name, the id of the window it belongs to (WM_TRANSIENT_FOR) and
+    // whether it is modal.
+    async managedWindows() {
+      const list = await desktop.x('xprop', ['-root', '_NET_CLIENT_LIST']);
+      const ids = (list.split('#')[1] ?? '').split(',').map((id) => id.trim()).filter(Boolean);
+      const found = [];
+      for (const hex of ids) {
+        const props = await desktop.x('xprop', ['-id', hex, '_NET_WM_NAME', 'WM_TRANSIENT_FOR', '_NET_WM_STATE']).catch(() => '');
+        if (!props) continue;  // gone meanwhile
+        const parent = props.match(/WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/);
+        found.push({
+          id: String(Number(hex)),
+          name: props.match(/_NET_WM_NAME\(UTF8_STRING\) = "(.*)"/)?.[1] ?? '',
+          parent: parent ? String(Number(parent[1])) : null,
+          modal: props.includes('_NET_WM_STATE_MODAL'),
+        });
+      }
+      return found;
+    },
+
     async geometry(id) {
       const out = await desktop.x('xwininfo', ['-id', id]);
       const field = (name) => Number(out.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
@@ -182,6 +203,22 @@ export async function startDesktop() {
     },
   };
   return desktop;
+}
+
+// The text of print-<number>.pdf that the test executable prints into
+// `folder` (SORV_TEST_PRINT_PDF), once the file is complete.
+export async function printedText(folder, number, { timeout = 20000 } = {}) {
+  const file = path.join(folder, `print-${number}.pdf`);
+  await waitFor(async () => (await readFile(file)).subarray(-1024).includes('%%EOF'), {
+    timeout,
+    what: `print-${number}.pdf`,
+  });
+  try {
+    return (await run('pdftotext', ['-layout', file, '-'])).stdout;
+  } catch (error) {
+    if (error.code === 'ENOENT') throw new Error('pdftotext (Debian package "poppler-utils") is needed');
+    throw error;
+  }
 }
 
 // A line-oriented client of the test control socket: send() answers the

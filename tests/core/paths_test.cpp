@@ -16,6 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kId = "com.sorv.merchant.desktop";
 
+mode_t current_umask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 class Paths : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,6 +117,25 @@ TEST_F(Paths, EnsurePrivateDirCreatesMissingParentsOwnerOnly) {
   std::ofstream(root_ + "/file") << "x";
   EXPECT_FALSE(ensure_private_dir(root_ + "/file").ok());
   EXPECT_FALSE(ensure_private_dir(root_ + "/file/below").ok());
+}
+
+TEST_F(Paths, EnsureDownloadDirCreatesTheUsersFolderOpenToReading) {
+  write_user_dirs(home_ + "/.config", "XDG_DOWNLOAD_DIR=\"$HOME/下载/店铺\"\n");
+  auto made = ensure_download_dir();
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  EXPECT_EQ(made.value(), home_ + "/下载/店铺");
+  for (const std::string& p : {home_ + "/下载", home_ + "/下载/店铺"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~current_umask()) << p;
+  }
+  EXPECT_TRUE(ensure_download_dir().ok());  // already there
+
+  std::ofstream(home_ + "/plain") << "x";
+  write_user_dirs(home_ + "/.config", "XDG_DOWNLOAD_DIR=\"$HOME/plain/Downloads\"\n");
+  auto blocked = ensure_download_dir();
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_NE(blocked.error().message.find(home_ + "/plain"), std::string::npos) << blocked.error().message;
 }
 
 }  // namespace

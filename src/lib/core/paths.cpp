@@ -59,6 +59,22 @@ std::optional<std::string> user_dir(const std::string& config_home, std::string_
   return found;
 }
 
+Result<void> ensure_dir(const std::string& path, mode_t mode) {
+  if (path.empty()) return make_error("failed to create directory: empty path");
+  std::size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string prefix = path.substr(0, pos);
+    if (prefix.empty() || prefix == "/") continue;
+    if (mkdir(prefix.c_str(), mode) == 0 || errno == EEXIST) continue;
+    return make_error("failed to create directory " + prefix + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return make_error("failed to create directory " + path + ": not a directory");
+  return ok();
+}
+
 }  // namespace
 
 std::optional<std::string> home_dir() {
@@ -109,20 +125,13 @@ std::optional<std::string> runtime_dir(const std::string& identifier) {
   return dir;
 }
 
-Result<void> ensure_private_dir(const std::string& path) {
-  if (path.empty()) return make_error("failed to create directory: empty path");
-  std::size_t pos = 0;
-  while (pos != std::string::npos) {
-    pos = path.find('/', pos + 1);
-    std::string prefix = path.substr(0, pos);
-    if (prefix.empty() || prefix == "/") continue;
-    if (mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    return make_error("failed to create directory " + prefix + ": " + std::strerror(errno));
-  }
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return make_error("failed to create directory " + path + ": not a directory");
-  return ok();
+Result<void> ensure_private_dir(const std::string& path) { return ensure_dir(path, 0700); }
+
+Result<std::string> ensure_download_dir() {
+  auto dir = download_dir();
+  if (!dir) return make_error("the Download folder has no location: HOME is not set");
+  if (auto made = ensure_dir(*dir, 0755); !made) return made.error();
+  return *dir;
 }
 
 }  // namespace sorv::paths

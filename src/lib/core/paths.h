@@ -19,4 +19,9 @@ std::optional<std::string> runtime_dir(const std::string& identifier);
 // Creates the folder and its missing parents; folders made here are owner-only (0700).
 Result<void> ensure_private_dir(const std::string& path);
 
+// The Download folder, created with its missing parents when it is not there.
+// It is the user's own folder that file managers show, so folders made here
+// get the usual 0755 rather than owner-only.
+Result<std::string> ensure_download_dir();
+
 }  // namespace sorv::paths

@@ -6,7 +6,9 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/file_chooser.h"
 #include "platform/gtk/pixbuf.h"
+#include "platform/gtk/print.h"
 #include "platform/ipc_request.h"
 
 namespace sorv::embedded {
@@ -130,6 +132,8 @@ void BrowserWindow::connect_signals() {
   g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), this);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), this);
+  handle_printing(view_);
+  handle_file_choice(view_);
 }
 
 std::string BrowserWindow::page_url() const {

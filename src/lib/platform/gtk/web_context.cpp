@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "platform/gtk/app_scheme.h"
+#include "platform/gtk/downloads.h"
 
 namespace sorv::platform::gtk {
 
@@ -20,6 +21,7 @@ GRef<WebKitWebContext> make_web_context(const std::string& data_directory) {
   auto context = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data));
   g_object_unref(data);
   register_app_scheme(context.get());
+  handle_downloads(context.get());
   return context;
 }
 
