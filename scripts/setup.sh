@@ -10,13 +10,20 @@ debian_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libbrotli-dev googletest libgtest-dev libgmock-dev
   ca-certificates xdg-utils
-  # tests: a virtual display, window tools, a browser, screenshots
-  xvfb xauth xdotool x11-utils wmctrl openbox imagemagick librsvg2-bin chromium dbus-x11
+  # the screens and printed documents are Chinese
+  fonts-wqy-microhei
+  # tests: a virtual display, window tools, a browser, screenshots, PDF text
+  xvfb xauth xdotool x11-utils wmctrl openbox imagemagick librsvg2-bin chromium dbus-x11 poppler-utils
 )
 
+# One query for the whole list, so that a start with nothing to install stays quick.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${debian_packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${debian_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"

@@ -26,7 +26,7 @@ suite() {  # name, command...
 suite ctest ctest --test-dir "$SORV_BUILD_DIR" --output-on-failure -j"$(nproc)"
 suite typecheck npx --no-install tsc -p tsconfig.json --noEmit
 suite vitest npx --no-install vitest run
-for group in standin bridge browser gui; do
+for group in scripts standin bridge browser gui; do
   if compgen -G "e2e/$group/*.test.mjs" >/dev/null; then
     suite "e2e-$group" node --test --test-concurrency=1 "e2e/$group/"
   fi

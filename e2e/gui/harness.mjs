@@ -1,6 +1,16 @@
 // What the GUI tests share: a private X server (with a window manager, as on
 // a desktop), a temporary home with its own XDG folders, the real program,
 // its test control socket, and the X tools that look at windows.
+//
+// Settings that only the test executable (sorv-faulty) reads, passed with
+// start({ extraEnv }):
+//   SORV_TEST_PAGE=<url>          the window loads this page instead of the front end
+//   SORV_TEST_PRINT_PDF=<folder>  each print() of a frame goes to the next
+//                                 print-1.pdf, print-2.pdf … there, without a dialog
+//                                 (read them with printedText)
+//   SORV_TEST_FILE_CHOICE=<path>  a file chooser of <input type="file"> is answered
+//                                 with this file at once; standard error gets
+//                                 "file chooser: filter "图片" for image/*, answered with <path>"
 
 import { execFile, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
