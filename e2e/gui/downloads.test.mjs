@@ -54,6 +54,8 @@ async function quit({ app, control }) {
 
 const listing = async () => (await readdir(downloads).catch(() => [])).sort();
 const consoleErrors = (control) => control.evalJs('return window.__consoleErrors ?? []');
+const firstConsoleError = (control, what) =>
+  waitFor(async () => (await consoleErrors(control))[0], { what });
 
 before(async () => {
   desktop = await startDesktop();
@@ -118,10 +120,7 @@ describe("the application's own page", () => {
         frame.src = 'http://127.0.0.1:${server.address().port}/broken.png';
         document.body.appendChild(frame);
         return true;`);
-      const [error] = await waitFor(async () => {
-        const errors = await consoleErrors(run.control);
-        return errors.length ? errors : null;
-      }, { what: 'a console error' });
+      const error = await firstConsoleError(run.control, 'a console error');
       assert.match(error, /^下载失败: broken\.png /);
       assert.ok(!(await listing()).includes('broken.png'));
     } finally {
@@ -139,10 +138,7 @@ describe("the application's own page", () => {
       await run.control.evalJs('window.__consoleErrors = []; return true');
       const before = await listing();
       await run.control.evalJs(saveThroughLink('销售凭证-3f9a2c1b.png', [1]));
-      const [error] = await waitFor(async () => {
-        const errors = await consoleErrors(run.control);
-        return errors.length ? errors : null;
-      }, { what: 'a console error' });
+      const error = await firstConsoleError(run.control, 'a console error');
       assert.match(error, /^下载失败: 销售凭证-3f9a2c1b\.png .*not-a-folder/);
       assert.deepEqual(await listing(), before);
     } finally {
@@ -164,10 +160,7 @@ describe('a page that is not the application\'s own', () => {
     await mkdir(downloads, { recursive: true });
     const before = await listing();
     await run.control.evalJs(saveThroughLink('foreign.png', [1, 2]));
-    const [error] = await waitFor(async () => {
-      const errors = await consoleErrors(run.control);
-      return errors.length ? errors : null;
-    }, { what: 'the refusal' });
+    const error = await firstConsoleError(run.control, 'the refusal');
     assert.match(error, /^下载被拒绝: data:image\/png;base64,/);
     assert.deepEqual(await listing(), before);
   });
