@@ -6,7 +6,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 scripts/build.sh || exit 1
-export SORV_BUILD_DIR="$PWD/${SORV_BUILD_DIR:-build}"
+# The tests need the build folder as an absolute path; SORV_BUILD_DIR may be either.
+build_dir=${SORV_BUILD_DIR:-build}
+[[ $build_dir == /* ]] || build_dir="$PWD/$build_dir"
+export SORV_BUILD_DIR=$build_dir
 mkdir -p e2e/artifacts
 summary=()
 failed=0
