@@ -14,16 +14,21 @@ let app;
 let control;
 let pdfDir;
 
-// What the front end's printing does: an off-screen frame of 1 × 1 px, the
-// document written into it, the frame's print() a little later.
-const printInFrame = (html) => `
+// What the front end's printing does: a frame kept out of sight (far off
+// screen at 1 × 1 px for the order documents, not shown at 0 × 0 px for the
+// order list), the document written into it, the frame's print() later.
+const PLACEMENTS = {
+  offscreen: 'position:fixed;left:-10000px;top:-10000px;width:1px;height:1px;border:0',
+  hidden: 'position:fixed;width:0;height:0;border:0;visibility:hidden',
+};
+const printInFrame = (html, placement) => `
   const frame = document.createElement('iframe');
-  frame.style.cssText = 'position:absolute;left:-9999px;top:0;width:1px;height:1px;border:0';
+  frame.style.cssText = ${JSON.stringify(PLACEMENTS[placement])};
   document.body.appendChild(frame);
   frame.contentDocument.open();
   frame.contentDocument.write(${JSON.stringify(html)});
   frame.contentDocument.close();
-  setTimeout(() => { frame.contentWindow.print(); setTimeout(() => frame.remove(), 1000); }, 400);
+  setTimeout(() => { frame.contentWindow.focus(); frame.contentWindow.print(); setTimeout(() => frame.remove(), 1000); }, 400);
   return true;`;
 
 const documentOf = (title, line) =>
@@ -46,11 +51,11 @@ after(async () => {
 
 test("each print() of a frame prints that frame's document into the next PDF", async () => {
   const printed = [
-    { title: '订单列表', line: '张三 3F2A9C10 ¥120.00' },
-    { title: '送货单', line: 'DELIVERY 3f9a2c1b 欠款' },
+    { title: '订单列表', line: '张三 3F2A9C10 ¥120.00', placement: 'hidden' },
+    { title: '送货单', line: 'DELIVERY 3f9a2c1b 欠款', placement: 'offscreen' },
   ];
-  for (const [index, { title, line }] of printed.entries()) {
-    await control.evalJs(printInFrame(documentOf(title, line)));
+  for (const [index, { title, line, placement }] of printed.entries()) {
+    await control.evalJs(printInFrame(documentOf(title, line), placement));
     const text = await printedText(pdfDir, index + 1);
     assert.ok(text.includes(title), `print-${index + 1}.pdf holds "${title}":\n${text}`);
     assert.ok(text.includes(line), `print-${index + 1}.pdf holds "${line}":\n${text}`);
