@@ -8,12 +8,14 @@ import { PageHeader } from '../core/ui/PageHeader';
 import { toast } from '../core/ui/toast';
 import { CustomerForm } from './CustomerForm';
 import { CustomerNotFound } from './CustomerNotFound';
-import { customerUpdateBody, draftOf, type CustomerDraft } from './customerFields';
+import { customerUpdateBody, draftOf, regionChoices, type CustomerDraft } from './customerFields';
 
 function EditForm({ customer }: { customer: Customer }) {
   const navigateTo = useAppStore((s) => s.navigateTo);
   const [draft, setDraft] = useState<CustomerDraft>(() => draftOf(customer));
   const [saving, setSaving] = useState(false);
+  // Taken from the customer as opened, so the stored region stays offered after another is picked.
+  const [regions] = useState(() => regionChoices(customer.region));
   const back = () => navigateTo('customer-detail', { id: customer.id });
 
   const save = async () => {
@@ -37,7 +39,7 @@ function EditForm({ customer }: { customer: Customer }) {
     <div className="page-container">
       <PageHeader title="编辑客户" subtitle="EDIT CUSTOMER" onBack={back} />
       <CustomerForm draft={draft} onChange={setDraft} onSubmit={() => void save()} onCancel={back}
-        saving={saving} submitLabel="保存修改" />
+        saving={saving} submitLabel="保存修改" regions={regions} />
     </div>
   );
 }

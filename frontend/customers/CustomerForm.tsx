@@ -11,6 +11,8 @@ interface CustomerFormProps {
   onCancel: () => void;
   saving: boolean;
   submitLabel: string;
+  /** The region buttons; the five by default. */
+  regions?: readonly string[];
 }
 
 function Label({ icon: Icon, text }: { icon: typeof User; text: string }) {
@@ -22,7 +24,7 @@ function Label({ icon: Icon, text }: { icon: typeof User; text: string }) {
   );
 }
 
-export function CustomerForm({ draft, onChange, onSubmit, onCancel, saving, submitLabel }: CustomerFormProps) {
+export function CustomerForm({ draft, onChange, onSubmit, onCancel, saving, submitLabel, regions = CUSTOMER_REGIONS }: CustomerFormProps) {
   const set = (key: keyof CustomerDraft) => (value: string) => onChange({ ...draft, [key]: value });
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -49,7 +51,7 @@ export function CustomerForm({ draft, onChange, onSubmit, onCancel, saving, subm
         <div className="md:col-span-2">
           <Label icon={MapPin} text="所在区域" />
           <div className="flex flex-wrap gap-2">
-            {CUSTOMER_REGIONS.map((region) => (
+            {regions.map((region) => (
               <button
                 key={region}
                 type="button"

@@ -2,6 +2,14 @@ import type { Customer, Order } from '../core/api/types';
 
 export const CUSTOMER_REGIONS = ['本地', '周边乡镇', '邻县', '外地', '其他'] as const;
 
+/**
+ * The region choices of a form: the five, and a stored region that is none of
+ * them as a choice of its own, so that it shows and stays unless another is picked.
+ */
+export function regionChoices(stored?: string): readonly string[] {
+  return stored && !(CUSTOMER_REGIONS as readonly string[]).includes(stored) ? [...CUSTOMER_REGIONS, stored] : CUSTOMER_REGIONS;
+}
+
 export interface CustomerDraft {
   name: string;
   phone: string;

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import type { Customer, Order } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
 import { ToastHost } from '../core/ui/ToastHost';
+import { CustomerCreatePage } from './CustomerCreatePage';
 import { CustomerDetailPage } from './CustomerDetailPage';
 import { CustomerEditPage } from './CustomerEditPage';
 import { CustomerListPage } from './CustomerListPage';
@@ -103,6 +104,50 @@ describe('CustomerEditPage', () => {
     expect(saved).toMatchObject({ id: 'c1', phone: '135', address: '', region: '邻县' });
     expect(cache.upsertCustomer).toHaveBeenCalledWith(saved);
     expect(useAppStore.getState()).toMatchObject({ currentPage: 'customer-detail', navParams: { id: 'c1' } });
+  });
+});
+
+describe('CustomerEditPage with a region that is none of the five', () => {
+  const save = async () => {
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: '保存修改' }));
+    });
+  };
+  const choices = () => screen.getAllByRole('button').filter((b) => b.hasAttribute('aria-pressed'));
+  const pressed = () => choices().filter((b) => b.getAttribute('aria-pressed') === 'true').map((b) => b.textContent);
+
+  beforeEach(() => {
+    useAppStore.setState({ customers: [{ ...LI, region: '寿光市' }] });
+    api.updateCustomer.mockResolvedValue({});
+  });
+
+  it('shows the stored region as a chosen choice of its own and keeps it on save', async () => {
+    show(<CustomerEditPage />, { id: 'c2' });
+    expect(pressed()).toEqual(['寿光市']);
+    await save();
+    expect(api.updateCustomer).toHaveBeenCalledWith('c2', expect.objectContaining({ region: '寿光市' }));
+  });
+
+  it.each([
+    ['another choice replaces it', ['邻县'], '邻县', ['邻县']],
+    ['it can be chosen again after another', ['邻县', '寿光市'], '寿光市', ['寿光市']],
+    ['choosing it again clears the region', ['寿光市'], '', []],
+  ])('%s', async (_case, clicks, sent, shown) => {
+    show(<CustomerEditPage />, { id: 'c2' });
+    for (const region of clicks) fireEvent.click(screen.getByRole('button', { name: region }));
+    expect(pressed()).toEqual(shown);
+    await save();
+    expect(api.updateCustomer).toHaveBeenCalledWith('c2', expect.objectContaining({ region: sent }));
+  });
+
+  it.each([
+    ['a customer with one of the five', <CustomerEditPage key="e" />, { id: 'c1' }, ['邻县']],
+    ['the create page', <CustomerCreatePage key="c" />, {}, []],
+  ])('%s is offered only the five', (_case, page, params, chosen) => {
+    useAppStore.setState({ customers: [ZHAO] });
+    show(page, params);
+    expect(choices().map((b) => b.textContent)).toEqual(['本地', '周边乡镇', '邻县', '外地', '其他']);
+    expect(pressed()).toEqual(chosen);
   });
 });
 
