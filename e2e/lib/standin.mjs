@@ -43,6 +43,9 @@ export function controlClient(base) {
     hold: (paths) => call('POST', '/hold', { paths }),
     release: (paths) => call('POST', '/release', paths ? { paths } : {}),
     held: async () => (await call('GET', '/held')).held,
+    // The next `times` requests of that method and API path answer `status` with `message`.
+    failNext: (method, path, { status = 500, message, times = 1 } = {}) =>
+      call('POST', '/fail', { method, path, status, message, times }),
     revokeTokens: () => call('POST', '/revoke-tokens', {}),
     reset: () => call('POST', '/reset', {}),
     seed: (counts) => call('POST', '/seed', counts),

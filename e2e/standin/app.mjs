@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { HttpError, Router, corsHeaders, isAllowedOrigin, readJson, send, sendJson } from './http.mjs';
 import { assistRoutes } from './routes/assist.mjs';
 import { authRoutes } from './routes/auth.mjs';
-import { Holds, controlRoutes } from './routes/controls.mjs';
+import { Failures, Holds, controlRoutes } from './routes/controls.mjs';
 import { customerRoutes } from './routes/customers.mjs';
 import { orderRoutes } from './routes/orders.mjs';
 import { productRoutes } from './routes/products.mjs';
@@ -23,6 +23,7 @@ const BODY_METHODS = new Set(['POST', 'PUT', 'PATCH', 'DELETE']);
 export function createStandin({ host = 'localhost', port = 8787, updateVersion = '1.4.3', quiet = false } = {}) {
   const store = createStore();
   const holds = new Holds();
+  const failures = new Failures();
   const log = [];
   const settings = { updateVersion };
   const router = new Router();
@@ -33,7 +34,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   }
   uploadRoutes(api, root);
   updateRoutes(root, settings);
-  controlRoutes(root, { store, holds, log, settings });
+  controlRoutes(root, { store, holds, failures, log, settings });
   seedSample(store);
 
   let origin = `http://${host}:${port}`;
@@ -72,6 +73,8 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
     }
     const apiPath = path.startsWith('/api/') ? path.slice(4) : null;
     if (req.method === 'GET' && apiPath && holds.isHeld(apiPath)) await holds.wait(apiPath);
+    const failure = apiPath && failures.take(req.method, apiPath);
+    if (failure) throw new HttpError(failure.status, failure.message);
     const answer = await route.run(store, context);
     if (Array.isArray(answer)) sendJson(req, res, answer[0], answer[1]);
     else send(req, res, answer.status, answer.bytes, answer.type, answer.headers);
@@ -102,6 +105,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   return {
     store,
     holds,
+    failures,
     log,
     settings,
     get origin() {

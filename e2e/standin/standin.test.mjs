@@ -242,6 +242,23 @@ describe('test controls and downloads', () => {
     assert.equal((await pending).status, 200);
   });
 
+  test('a planned failure answers its status and message as often as asked, for its method and path only', async () => {
+    const token = await signIn();
+    const planned = await call('POST', '/__test/fail', { body: { method: 'post', path: '/customers', status: 503, message: '服务维护中', times: 2 } });
+    assert.equal(planned.status, 200);
+    assert.equal((await call('GET', '/api/customers', { token })).status, 200);
+    const before = (await call('GET', '/api/customers', { token })).json.customers.length;
+    for (let i = 0; i < 2; i += 1) {
+      const refused = await call('POST', '/api/customers', { token, body: { name: '新客户' } });
+      assert.deepEqual([refused.status, refused.json], [503, { message: '服务维护中' }]);
+    }
+    assert.equal((await call('GET', '/api/customers', { token })).json.customers.length, before);
+    assert.equal((await call('POST', '/api/customers', { token, body: { name: '新客户' } })).status, 201);
+    for (const body of [{ path: '/customers' }, { method: 'GET', path: 'customers' }, { method: 'GET', path: '/x', status: 200 }]) {
+      assert.equal((await call('POST', '/__test/fail', { body })).status, 400, JSON.stringify(body));
+    }
+  });
+
   test('seeding fills the owner\'s shop with the asked numbers of records', async () => {
     await call('POST', '/__test/seed', { body: { products: 300, customers: 200, orders: 100 } });
     const token = await signIn();

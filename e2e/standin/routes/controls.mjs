@@ -1,5 +1,6 @@
 // Controls for tests under "/__test/", a path the application never calls:
-// hold list answers, revoke tokens, reseed data, read the request log.
+// hold list answers, make chosen requests fail, revoke tokens, reseed data,
+// read the request log.
 
 import { fail } from '../http.mjs';
 import { SAMPLE_OWNER, seedBulk, seedSample } from '../sample.mjs';
@@ -38,6 +39,43 @@ export class Holds {
   }
 }
 
+// Planned failures: the next `times` requests with a method and API path (e.g. "POST", "/customers")
+// are answered with a status and a message instead of reaching their route.
+export class Failures {
+  constructor() {
+    this.planned = new Map(); // "METHOD path" -> { status, message, times }
+  }
+
+  plan(method, path, failure) {
+    this.planned.set(`${method} ${path}`, failure);
+  }
+
+  take(method, path) {
+    const key = `${method} ${path}`;
+    const failure = this.planned.get(key);
+    if (!failure) return null;
+    failure.times -= 1;
+    if (failure.times <= 0) this.planned.delete(key);
+    return failure;
+  }
+
+  clear() {
+    this.planned.clear();
+  }
+}
+
+function plannedFailure(body) {
+  const { method, path, message } = body;
+  const status = Number(body.status ?? 500);
+  const times = Number(body.times ?? 1);
+  if (typeof method !== 'string' || typeof path !== 'string' || !path.startsWith('/')) {
+    fail(400, 'method and path (such as "POST" and "/customers") are required');
+  }
+  if (!Number.isInteger(status) || status < 400 || status > 599) fail(400, 'status must be an error status');
+  if (!Number.isInteger(times) || times < 1) fail(400, 'times must be a whole number from 1');
+  return { method: method.toUpperCase(), path, failure: { status, message: String(message ?? '服务器内部错误'), times } };
+}
+
 const pathList = (body) => {
   const paths = body.paths ?? [];
   if (!Array.isArray(paths) || paths.some((p) => typeof p !== 'string' || !p.startsWith('/'))) {
@@ -51,7 +89,7 @@ const count = (value) => {
   return Number.isInteger(n) && n >= 0 && n <= 100000 ? n : fail(400, 'counts must be whole numbers');
 };
 
-export function controlRoutes(root, { store, holds, log, settings }) {
+export function controlRoutes(root, { store, holds, failures, log, settings }) {
   const control = (method, path, handler) => root(method, `/__test${path}`, handler, { open: true, control: true });
   control('POST', '/hold', (s, { body }) => {
     holds.hold(pathList(body));
@@ -59,6 +97,11 @@ export function controlRoutes(root, { store, holds, log, settings }) {
   });
   control('POST', '/release', (s, { body }) => [200, { released: holds.release(body.paths && pathList(body)) }]);
   control('GET', '/held', () => [200, { held: holds.waiting() }]);
+  control('POST', '/fail', (s, { body }) => {
+    const { method, path, failure } = plannedFailure(body);
+    failures.plan(method, path, failure);
+    return [200, { planned: { method, path, ...failure } }];
+  });
   control('POST', '/revoke-tokens', () => {
     const revoked = store.tokens.size;
     store.tokens.clear();
@@ -66,6 +109,7 @@ export function controlRoutes(root, { store, holds, log, settings }) {
   });
   control('POST', '/reset', () => {
     holds.release();
+    failures.clear();
     log.length = 0;
     seedSample(store);
     return [200, { ok: true }];
