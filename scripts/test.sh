@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test: C++ (CTest), front-end unit tests
-# (Vitest), the type check, and the browser and GUI tests against the real
-# shell (node's test runner; GUI tests start their own Xvfb).
+# (Vitest), the type check, the front end's import boundaries and hooks rules
+# (ESLint), and the browser and GUI tests against the real shell (node's test
+# runner; GUI tests start their own Xvfb).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -28,6 +29,7 @@ suite() {  # name, command...
 
 suite ctest ctest --test-dir "$SORV_BUILD_DIR" --output-on-failure -j"$(nproc)"
 suite typecheck npx --no-install tsc -p tsconfig.json --noEmit
+suite lint npx --no-install eslint frontend
 suite vitest npx --no-install vitest run
 for group in scripts standin bridge browser gui; do
   if compgen -G "e2e/$group/*.test.mjs" >/dev/null; then

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { isValidElement } from 'react';
-import { HomePage } from '../../analysis/HomePage';
 import { AuthContext, type AuthContextValue } from '../auth/AuthContext';
 import { PAGE_IDS } from '../state/types';
 import { useAppStore } from '../state/appStore';
@@ -75,7 +74,7 @@ describe('page switch', () => {
 
   it.each(['no-such-page', 'constructor', ''])('shows the home page for the unknown key %j', (key) => {
     const element = renderCurrentPage(key);
-    expect(isValidElement(element) && element.type).toBe(HomePage);
+    expect(isValidElement(element) && element.type).toBe(PAGES.home.component);
   });
 });
 

@@ -1,4 +1,0 @@
-export { AuthContext, useAuth, type AuthContextValue } from './AuthContext';
-export { AuthProvider } from './AuthProvider';
-export { getAuthStore } from './authStore';
-export { LoginPage } from './LoginPage';
