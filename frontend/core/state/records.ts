@@ -26,12 +26,12 @@ import { apiClient } from '../api/client';
 import type { Customer, Order, Product, ProductInput } from '../api/types';
 import { LocalDb } from '../db/localDb';
 import { toast } from '../ui/toast';
-import { useAppStore } from './appStore';
+import { useAppStore, type AppState } from './appStore';
 
 export const CACHE_NOT_UPDATED = '已保存，本地缓存未更新';
 
 type ListName = 'products' | 'customers' | 'orders';
-type ListOf<N extends ListName> = ReturnType<typeof useAppStore.getState>[N];
+type ListOf<N extends ListName> = AppState[N];
 type EntryOf<N extends ListName> = ListOf<N>[number];
 
 const SETTERS = { products: 'setProducts', customers: 'setCustomers', orders: 'setOrders' } as const;
