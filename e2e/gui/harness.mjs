@@ -141,8 +141,10 @@ export async function startDesktop() {
       return child;
     },
 
+    // X tools can wait for a click when given a window that is gone; a
+    // deadline turns that into a failure instead of a stalled run.
     x(tool, args) {
-      return run(tool, args, { env }).then((r) => r.stdout);
+      return run(tool, args, { env, timeout: 20000 }).then((r) => r.stdout);
     },
 
     // Ids of the mapped top-level windows with the application's title.

@@ -16,7 +16,10 @@ let windowId;
 before(async () => {
   desktop = await startDesktop();
   app = desktop.start();
-  [windowId] = await waitFor(async () => ((await desktop.windows()).length ? desktop.windows() : null), {
+  [windowId] = await waitFor(async () => {
+    const windows = await desktop.windows();
+    return windows.length ? windows : null;
+  }, {
     what: 'the main window',
   });
 });
