@@ -71,6 +71,14 @@ class HttpClient {
     return r;
   }
 
+  // True when the server has said something (an answer, or the end of the
+  // connection) within the time; false while it stays silent.
+  bool server_spoke(int timeout_ms) {
+    if (!buffer_.empty()) return true;
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0;
+  }
+
   // True when the server closed the connection (no further bytes).
   bool closed_by_server(int timeout_ms = 2000) { return buffer_.empty() && !fill(timeout_ms); }
 

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace sorv::devserve {
 namespace {
@@ -28,6 +30,9 @@ bool is_token_char(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
+
+// The line's own CRLF is gone; a CR or NUL left in it is refused, not passed on.
+bool clean_head_line(const std::string& line) { return line.find_first_of(std::string("\r\0", 2)) == std::string::npos; }
 
 bool send_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -96,8 +101,15 @@ ReadStatus SocketReader::fill() {
   }
   pollfd p{fd_, POLLIN, 0};
   int ready;
-  do ready = poll(&p, 1, timeout_ms_);
-  while (ready < 0 && errno == EINTR);
+  do {
+    int wait_ms = timeout_ms_;
+    if (deadline_) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return ReadStatus::Timeout;
+      wait_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, left.count()));
+    }
+    ready = poll(&p, 1, wait_ms);
+  } while (ready < 0 && errno == EINTR);
   if (ready == 0) return ReadStatus::Timeout;
   if (ready < 0) return ReadStatus::Closed;
   char chunk[16 * 1024];
@@ -146,7 +158,7 @@ ReadStatus read_request_head(SocketReader& reader, HttpRequest& request) {
   // Empty lines before a request are allowed (some clients send a CRLF after a body).
   for (int i = 0; i < 4 && line.empty(); ++i)
     if (auto s = reader.read_line(line, kMaxLine); s != ReadStatus::Ok) return s;
-  if (line.empty()) return ReadStatus::Bad;
+  if (line.empty() || !clean_head_line(line)) return ReadStatus::Bad;
   std::size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
   if (sp1 == std::string::npos || sp1 == sp2) return ReadStatus::Bad;
   request.method = line.substr(0, sp1);
@@ -167,6 +179,7 @@ ReadStatus read_request_head(SocketReader& reader, HttpRequest& request) {
     if (auto s = reader.read_line(line, kMaxLine); s != ReadStatus::Ok)
       return s == ReadStatus::Closed ? ReadStatus::Bad : s;
     if (line.empty()) break;
+    if (!clean_head_line(line)) return ReadStatus::Bad;
     std::size_t colon = line.find(':');
     if (colon == 0 || colon == std::string::npos) return ReadStatus::Bad;
     std::string name = line.substr(0, colon);

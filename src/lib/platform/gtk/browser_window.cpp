@@ -9,7 +9,6 @@
 #include "platform/gtk/file_chooser.h"
 #include "platform/gtk/pixbuf.h"
 #include "platform/gtk/print.h"
-#include "platform/ipc_request.h"
 
 namespace sorv::embedded {
 extern const std::string_view default_window_icon_rgba;

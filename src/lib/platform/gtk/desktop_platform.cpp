@@ -8,7 +8,7 @@
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/test_control.h"
 #include "platform/gtk/web_context.h"
-#include "platform/ipc_request.h"
+#include "platform/app_origin.h"
 
 namespace sorv::platform {
 namespace gtk {
