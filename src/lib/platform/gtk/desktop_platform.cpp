@@ -33,6 +33,15 @@ std::string page_for(const config::WindowSettings& settings) {
   return app_page_url(settings.url.empty() ? "index.html" : settings.url);
 }
 
+// A test executable may give the window another label, to show that the
+// grants are matched on the calling window's own label.
+config::WindowSettings labelled(const config::WindowSettings& settings) {
+  const char* label = faults::test_build() ? std::getenv("SORV_TEST_WINDOW_LABEL") : nullptr;
+  config::WindowSettings copy = settings;
+  if (label != nullptr && *label != '\0') copy.label = label;
+  return copy;
+}
+
 }  // namespace
 
 GtkPlatform::GtkPlatform() : loop_(g_main_loop_new(nullptr, FALSE)) {}
@@ -61,7 +70,8 @@ WebKitWebContext* GtkPlatform::web_context(const std::string& data_directory) {
   return context_.get();
 }
 
-Result<Window*> GtkPlatform::create_window(const config::WindowSettings& settings, WindowHost host) {
+Result<Window*> GtkPlatform::create_window(const config::WindowSettings& configured, WindowHost host) {
+  const config::WindowSettings settings = labelled(configured);
   if (find_window(settings.label) != nullptr)
     return make_error("a window labelled " + settings.label + " already exists");
   WebKitWebContext* context = web_context(host.data_directory);
