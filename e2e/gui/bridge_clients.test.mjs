@@ -148,4 +148,24 @@ describe('in the window', () => {
       joined: 'a/b',
     });
   });
+
+  test("the message road is out of reach of the page's scripts and of frames of other origins", async () => {
+    const seen = await control.evalJs(`
+      const top = typeof window.webkit?.messageHandlers?.sorvBridge;
+      const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-scripts';
+      const heard = new Promise((resolve) => {
+        window.addEventListener('message', (e) => resolve(e.data), { once: true });
+        setTimeout(() => resolve('no word from the frame'), 5000);
+      });
+      const call = ['1', '/ipc/' + encodeURIComponent('plugin:path|join'), '{}'].join(String.fromCharCode(10));
+      frame.srcdoc = '<script>let reached = "none"; try { parent.document.dispatchEvent(new CustomEvent("sorv-bridge-call", { detail: ' +
+        JSON.stringify(call) + ', cancelable: true })); reached = "dispatched"; } catch (e) { reached = e.name; }' +
+        'parent.postMessage({ handler: typeof window.webkit?.messageHandlers?.sorvBridge, reached }, "*");</' + 'script>';
+      document.body.appendChild(frame);
+      const fromFrame = await heard;
+      frame.remove();
+      return { top, fromFrame };`);
+    assert.deepEqual(seen, { top: 'undefined', fromFrame: { handler: 'undefined', reached: 'SecurityError' } });
+  });
 });

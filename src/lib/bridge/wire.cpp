@@ -153,6 +153,32 @@ Answer to_answer(InvokeResponse response) {
   return answer;
 }
 
+std::optional<ChannelCall> parse_channel_call(std::string_view text) {
+  const std::size_t first = text.find('\n');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = text.find('\n', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  ChannelCall channel;
+  channel.id = std::string(text.substr(0, first));
+  channel.call.target = std::string(text.substr(first + 1, second - first - 1));
+  channel.call.headers = {{"content-type", std::string(kJsonType)}};
+  const std::string_view body = text.substr(second + 1);
+  channel.call.body.assign(body.begin(), body.end());
+  return channel;
+}
+
+std::optional<std::string> channel_reply(std::string_view id, const Answer& answer) {
+  if (answer.content_type != kJsonType) return std::nullopt;
+  std::string reply;
+  reply.reserve(id.size() + answer.body.size() + 8);
+  reply.append(id);
+  reply += '\n';
+  reply += std::to_string(answer.status);
+  reply += '\n';
+  reply.append(answer.body.begin(), answer.body.end());
+  return reply;
+}
+
 Answer refusal_answer(int status, std::string_view message) {
   Answer answer = to_answer(InvokeResponse::failure(std::string(message)));
   answer.status = status;

@@ -79,6 +79,19 @@ Result<void> decode_body(Payload& body);
 std::size_t json_depth(std::string_view text, std::size_t limit);
 
 Answer to_answer(InvokeResponse response);
+
+// Calls over a message channel (the window's script message handler, the
+// development server's WebSocket) carry JSON on both sides, so they need no
+// headers: the call is "<id>\n<path>\n<JSON body>" and the reply
+// "<id>\n<status>\n<answer's JSON text>". Calls with raw bytes either way
+// keep to POST. The id is the page's own, handed back unchanged.
+struct ChannelCall {
+  std::string id;
+  Call call;
+};
+std::optional<ChannelCall> parse_channel_call(std::string_view text);
+// Nothing when the answer is raw bytes, which a channel does not carry.
+std::optional<std::string> channel_reply(std::string_view id, const Answer& answer);
 Answer refusal_answer(int status, std::string_view message);
 inline Answer refusal_answer(const Refusal& refusal) { return refusal_answer(refusal.status, refusal.message); }
 
