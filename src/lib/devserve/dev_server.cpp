@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "devserve/routes.h"
+#include "devserve/socket_bridge.h"
 #include "devserve/token.h"
 
 namespace sorv::devserve {
@@ -211,6 +212,7 @@ class Server final : public DevServer {
         write_response(fd, *refused, false, head_only);
         return;
       }
+      if (is_socket_upgrade(request)) return serve_bridge_socket(fd, reader, context_, request);
       if (const std::string* expect = request.header("expect"); expect && *expect == "100-continue")
         write_continue(fd);
       // Only bridge calls carry bodies; a page request that announces one is refused.
@@ -226,6 +228,10 @@ class Server final : public DevServer {
 
   std::optional<HttpResponse> refuse_on_head(const HttpRequest& request) const {
     if (!from_this_server(context_, request)) return HttpResponse::text(403, "forbidden");
+    if (is_socket_upgrade(request)) {
+      if (!acceptable_upgrade(context_, request)) return HttpResponse::text(403, "forbidden");
+      return std::nullopt;
+    }
     if (is_bridge_call(request)) {
       if (request.method != "OPTIONS" && !carries_token(context_, request))
         return HttpResponse::text(403, "forbidden");

@@ -34,7 +34,7 @@ bool is_token_char(char c) {
 // The line's own CRLF is gone; a CR or NUL left in it is refused, not passed on.
 bool clean_head_line(const std::string& line) { return line.find_first_of(std::string("\r\0", 2)) == std::string::npos; }
 
-bool send_all(int fd, const char* data, std::size_t size) {
+bool send_everything(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -106,7 +106,7 @@ ReadStatus SocketReader::fill() {
     if (deadline_) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
       if (left.count() <= 0) return ReadStatus::Timeout;
-      wait_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, left.count()));
+      wait_ms = static_cast<int>(wait_ms < 0 ? left.count() : std::min<std::int64_t>(wait_ms, left.count()));
     }
     ready = poll(&p, 1, wait_ms);
   } while (ready < 0 && errno == EINTR);
@@ -217,10 +217,14 @@ ReadStatus read_request_body(SocketReader& reader, HttpRequest& request, std::si
   return s == ReadStatus::Closed ? ReadStatus::Bad : s;
 }
 
+bool send_all(int fd, const char* data, std::size_t size) { return send_everything(fd, data, size); }
+
 std::string reason_phrase(int status) {
   switch (status) {
     case 100:
       return "Continue";
+    case 101:
+      return "Switching Protocols";
     case 200:
       return "OK";
     case 204:
@@ -250,7 +254,7 @@ std::string reason_phrase(int status) {
 
 bool write_continue(int fd) {
   static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-  return send_all(fd, kContinue, sizeof kContinue - 1);
+  return send_everything(fd, kContinue, sizeof kContinue - 1);
 }
 
 bool write_response(int fd, const HttpResponse& response, bool keep_alive, bool head_only) {
@@ -260,9 +264,9 @@ bool write_response(int fd, const HttpResponse& response, bool keep_alive, bool 
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-  if (!send_all(fd, head.data(), head.size())) return false;
+  if (!send_everything(fd, head.data(), head.size())) return false;
   if (head_only || response.body.empty()) return true;
-  return send_all(fd, reinterpret_cast<const char*>(response.body.data()), response.body.size());
+  return send_everything(fd, reinterpret_cast<const char*>(response.body.data()), response.body.size());
 }
 
 }  // namespace sorv::devserve

@@ -48,6 +48,8 @@ class SocketReader {
   // steadily bytes arrive.
   void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
   void clear_deadline() { deadline_.reset(); }
+  // -1: wait without end (a socket that stays open until either side closes it).
+  void set_idle_timeout(int ms) { timeout_ms_ = ms; }
 
   // One line without its CRLF (a bare LF is accepted too).
   ReadStatus read_line(std::string& line, std::size_t max_length);
@@ -70,6 +72,9 @@ class SocketReader {
 ReadStatus read_request_head(SocketReader& reader, HttpRequest& request);
 // Reads the body that the head announces, refusing bodies above `limit` bytes.
 ReadStatus read_request_body(SocketReader& reader, HttpRequest& request, std::size_t limit);
+
+// Sends every byte, or fails.
+bool send_all(int fd, const char* data, std::size_t size);
 
 // Writes an interim "100 Continue".
 bool write_continue(int fd);
