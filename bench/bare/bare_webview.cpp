@@ -2,8 +2,9 @@
 // shell behind them, for the window benchmark to set beside the real window:
 // the "sorv" scheme answers POST /ipc/<command> from a worker thread (the body
 // read as the shell reads it, the answer finished back on the GTK thread), and
-// the script message handler "sorvBridge" replies the same way. Each command
-// answers a fixed JSON value. It loads a blank page of its own, runs the
+// the shell's script message handler, in the bridge's own script world with
+// the shell's own script, replies the same way. Each command answers a fixed
+// JSON value. It loads a blank page of its own, runs the
 // script file given as its argument as the body of an async function, prints
 // the JSON value the script gives back, and ends.
 //
@@ -25,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/gtk/bridge_world_script.h"
 
 namespace {
 
@@ -130,24 +133,24 @@ void handle_scheme(WebKitURISchemeRequest* request, gpointer) {
 
 // ---- the message handler ----------------------------------------------------------
 
+// "<id>\n<path>\n<body>" answered "<id>\n200\n<answer>", as the shell's channel form.
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
-  JSCValue* command = jsc_value_object_get_property(message, "command");
-  char* name = jsc_value_to_string(command);
-  std::string text = name != nullptr ? name : "";
-  g_free(name);
-  g_object_unref(command);
+  char* raw = jsc_value_to_string(message);
+  std::string text = raw != nullptr ? raw : "";
+  g_free(raw);
+  const std::size_t first = text.find('\n');
+  const std::string id = text.substr(0, first);
+  const std::string path = text.substr(first + 1, text.find('\n', first + 1) - first - 1);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   webkit_script_message_reply_ref(reply);
-  workers->submit([reply, context, text] {
-    std::string answer = answer_for(text);
+  workers->submit([reply, context, id, path] {
+    std::string answer = id + "\n200\n" + answer_for(path.substr(5));
     on_main([reply, context, answer] {
-      JSCValue* value = jsc_value_new_object(context, nullptr, nullptr);
-      JSCValue* status = jsc_value_new_number(context, 200);
-      JSCValue* body = jsc_value_new_string(context, answer.c_str());
-      jsc_value_object_set_property(value, "status", status);
-      jsc_value_object_set_property(value, "body", body);
+      GBytes* bytes = g_bytes_new(answer.data(), answer.size());
+      JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+      g_bytes_unref(bytes);
       webkit_script_message_reply_return_value(reply, value);
-      for (JSCValue* v : {value, status, body}) g_object_unref(v);
+      g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
@@ -199,8 +202,15 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "sorv");
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "sorvBench", nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::sorvBench", G_CALLBACK(on_message), nullptr);
+  using namespace sorv::platform::gtk;
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), nullptr);
+  WebKitUserScript* script = webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                                              nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);

@@ -9,6 +9,7 @@
 #include "platform/gtk/bridge_caller.h"
 #include "platform/gtk/browser_window.h"
 #include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/main_thread_queue.h"
 #include "bridge/wire.h"
 #include "platform/app_origin.h"
 
@@ -115,15 +116,10 @@ class PendingCall {
   };
   // Takes over the request's reference.
   static void post_answer(WebKitURISchemeRequest* request, Answer answer) {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-          finish_answer(delivery->request, std::move(delivery->answer));
-          g_object_unref(delivery->request);
-          return G_SOURCE_REMOVE;
-        },
-        new Delivery{request, std::move(answer)}, nullptr);
+    run_on_main_thread([delivery = std::make_shared<Delivery>(Delivery{request, std::move(answer)})] {
+      finish_answer(delivery->request, std::move(delivery->answer));
+      g_object_unref(delivery->request);
+    });
   }
 
   WebKitURISchemeRequest* request_;

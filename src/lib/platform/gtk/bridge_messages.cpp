@@ -3,34 +3,19 @@
 #include <jsc/jsc.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "bridge/wire.h"
 #include "platform/gtk/bridge_caller.h"
+#include "platform/gtk/bridge_world_script.h"
 #include "platform/gtk/browser_window.h"
+#include "platform/gtk/main_thread_queue.h"
 
 namespace sorv::platform::gtk {
 namespace {
-
-constexpr char kWorld[] = "sorv-bridge";
-constexpr char kHandler[] = "sorvBridge";
-
-// Runs in the bridge's world of the top frame. A call event that it takes is
-// cancelled, which tells the page's client that the road is there; the reply
-// goes back as an event the page's client listens for.
-constexpr char kWorldScript[] = R"js((() => {
-  const handler = window.webkit.messageHandlers.sorvBridge;
-  const reply = (text) => document.dispatchEvent(new CustomEvent('sorv-bridge-reply', { detail: text }));
-  document.addEventListener('sorv-bridge-call', (event) => {
-    const text = event.detail;
-    if (typeof text !== 'string') return;
-    event.preventDefault();
-    const id = text.slice(0, text.indexOf('\n'));
-    handler.postMessage(text).then(reply, (error) => reply(id + '\n500\n' + JSON.stringify(String(error))));
-  });
-})();)js";
 
 void send_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
@@ -48,8 +33,9 @@ std::string reply_text(const std::string& id, const bridge::wire::Answer& answer
 
 // One call between the page and the bridge. The bridge's responder may run on
 // any thread and may be copied; the reply and its script context are only
-// used, and only finally released, on the GTK thread (each delivery holds
-// references of its own, so the last one always goes there). A call that is
+// used, and only released, on the GTK thread: the references taken here pass
+// whole to the delivery that runs there (a script context released on a
+// worker tears down engine state from the wrong thread). A call that is
 // dropped without an answer is still settled, so the page never waits forever.
 class PendingReply {
  public:
@@ -57,17 +43,24 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))),
         id_(std::move(id)) {}
-  ~PendingReply() {
-    if (reply_ != nullptr)
-      post(reply_, context_, reply_text(id_, bridge::wire::refusal_answer(400, "the call ended without an answer")));
-    g_object_unref(context_);
-  }
+  ~PendingReply() { answer(bridge::wire::refusal_answer(400, "the call ended without an answer")); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
+  // Only the first answer counts.
   void answer(const bridge::wire::Answer& answer) {
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    if (reply != nullptr) post(reply, context_, reply_text(id_, answer));
+    std::unique_ptr<Delivery> delivery;
+    {
+      std::lock_guard lock(mutex_);
+      if (reply_ == nullptr) return;
+      delivery.reset(new Delivery{std::exchange(reply_, nullptr), std::exchange(context_, nullptr), {}});
+    }
+    delivery->text = reply_text(id_, answer);
+    run_on_main_thread([done = std::shared_ptr<Delivery>(std::move(delivery))] {
+      send_text(done->reply, done->context, done->text);
+      webkit_script_message_reply_unref(done->reply);
+      g_object_unref(done->context);
+    });
   }
 
  private:
@@ -76,21 +69,8 @@ class PendingReply {
     JSCContext* context;
     std::string text;
   };
-  // Takes over the reply's reference and takes one of the context.
-  static void post(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
-    g_object_ref(context);
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-          send_text(delivery->reply, delivery->context, delivery->text);
-          webkit_script_message_reply_unref(delivery->reply);
-          g_object_unref(delivery->context);
-          return G_SOURCE_REMOVE;
-        },
-        new Delivery{reply, context, std::move(text)}, nullptr);
-  }
 
+  std::mutex mutex_;
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   std::string id_;
@@ -132,11 +112,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 void attach_bridge_messages(WebKitUserContentManager* manager, WebKitWebView* view) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandler, kWorld);
-  const std::string signal = std::string("script-message-with-reply-received::") + kHandler;
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect_object(manager, signal.c_str(), G_CALLBACK(on_message), view, GConnectFlags(0));
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr,
+      kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr,
       nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
