@@ -45,9 +45,8 @@ TEST(WireRequest, CommandNameIsPercentDecodedAndTheQueryIgnored) {
   };
   for (const Case& c : {Case{"/ipc/plugin%3Asql%7Cselect", "plugin:sql|select"},
                         Case{"/ipc/plugin%3afs%7cwrite_file", "plugin:fs|write_file"},
-                        Case{"/ipc/plugin:path|join", "plugin:path|join"},
-                        Case{"/ipc/greet?x=1", "greet"}, Case{"/ipc/greet#top", "greet"},
-                        Case{"/ipc/%E4%B8%AD", "\xE4\xB8\xAD"}}) {
+                        Case{"/ipc/plugin:path|join", "plugin:path|join"}, Case{"/ipc/greet?x=1", "greet"},
+                        Case{"/ipc/greet#top", "greet"}, Case{"/ipc/%E4%B8%AD", "\xE4\xB8\xAD"}}) {
     EXPECT_EQ(accepted(json_call(c.target, "{}")).command, c.command) << c.target;
   }
 }
@@ -58,10 +57,10 @@ TEST(WireRequest, MalformedCallsAreRefusedWithTheirStatus) {
     const char* target;
     int status;
   };
-  for (const Case& c : {Case{"GET", "/ipc/x", 405}, Case{"OPTIONS", "/ipc/x", 405}, Case{"PUT", "/ipc/x", 405},
-                        Case{"POST", "/ipc/", 400}, Case{"POST", "/ipc/bad%zzescape", 400},
-                        Case{"POST", "/ipc/cut%4", 400}, Case{"POST", "/ipc/cut%", 400},
-                        Case{"POST", "/index.html", 400}}) {
+  for (const Case& c :
+       {Case{"GET", "/ipc/x", 405}, Case{"OPTIONS", "/ipc/x", 405}, Case{"PUT", "/ipc/x", 405},
+        Case{"POST", "/ipc/", 400}, Case{"POST", "/ipc/bad%zzescape", 400}, Case{"POST", "/ipc/cut%4", 400},
+        Case{"POST", "/ipc/cut%", 400}, Case{"POST", "/index.html", 400}}) {
     Call call = json_call(c.target, "{}");
     call.method = c.method;
     EXPECT_EQ(refused(call).status, c.status) << c.method << " " << c.target;
@@ -205,7 +204,11 @@ TEST(WireAnswer, StatusContentTypeAndBodyFollowTheResponse) {
   const Case cases[] = {
       {"json", InvokeResponse::success(Payload::of_json({1, 2})), 200, "application/json", bytes("[1,2]")},
       {"null", InvokeResponse::success(Payload::null()), 200, "application/json", bytes("null")},
-      {"raw", InvokeResponse::success(Payload::of_bytes({7, 0, 1})), 200, "application/octet-stream", {7, 0, 1}},
+      {"raw",
+       InvokeResponse::success(Payload::of_bytes({7, 0, 1})),
+       200,
+       "application/octet-stream",
+       {7, 0, 1}},
       {"failure", InvokeResponse::failure("Command greet not found"), 400, "application/json",
        bytes("\"Command greet not found\"")},
       {"text only", InvokeResponse::success(Payload::of_json_text(R"([{"zeta":1,"alpha":2}])")), 200,
@@ -224,8 +227,9 @@ TEST(WireAnswer, StatusContentTypeAndBodyFollowTheResponse) {
 }
 
 TEST(WireAnswer, InvalidUtf8InAnAnswerIsReplacedNotFatal) {
-  auto answer = to_answer(InvokeResponse::success(Payload::of_json(std::string("a\xff"
-                                                                               "b"))));
+  auto answer =
+      to_answer(InvokeResponse::success(Payload::of_json(std::string("a\xff"
+                                                                     "b"))));
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(nlohmann::json::parse(text_of(answer.body)),
             "a\xEF\xBF\xBD"

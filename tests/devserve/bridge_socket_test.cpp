@@ -23,7 +23,8 @@ TEST(WebSocketText, AcceptKeyShaAndBase64MatchTheirPublishedValues) {
     const char* in;
     const char* out;
   };
-  for (const Case& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foobar", "Zm9vYmFy"}})
+  for (const Case& c :
+       {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foobar", "Zm9vYmFy"}})
     EXPECT_EQ(websocket::base64(c.in), c.out) << c.in;
   EXPECT_EQ(websocket::base64(websocket::sha1("abc")), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
   EXPECT_EQ(websocket::base64(websocket::sha1(std::string(1000, 'a'))), "KR6abGaZSUm1e6XmUDYemPw2sbo=");
@@ -63,13 +64,15 @@ class BridgeSocketTest : public ::testing::Test {
     backend.invoke = [](bridge::InvokeRequest request, std::function<void(bridge::InvokeResponse)> respond) {
       if (auto decoded = bridge::wire::decode_body(request.body); !decoded)
         return respond(bridge::InvokeResponse::failure(decoded.error().message));
-      if (request.command == "plugin:test|fail") return respond(bridge::InvokeResponse::failure("it went wrong"));
+      if (request.command == "plugin:test|fail")
+        return respond(bridge::InvokeResponse::failure("it went wrong"));
       if (request.command == "plugin:test|bytes")
         return respond(bridge::InvokeResponse::success(bridge::Payload::of_bytes({1, 2})));
       const int delay = request.body.json.value("delay", 0);
       std::thread([request, respond, delay] {
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        nlohmann::json echo = {{"command", request.command}, {"body", request.body.json},
+        nlohmann::json echo = {{"command", request.command},
+                               {"body", request.body.json},
                                {"local", request.origin.kind == bridge::Origin::Kind::Local}};
         respond(bridge::InvokeResponse::success(bridge::Payload::of_json(echo)));
       }).detach();
@@ -84,8 +87,8 @@ class BridgeSocketTest : public ::testing::Test {
   std::string upgrade(const std::string& protocols, const std::string& origin_header) const {
     return "GET /ipc-socket HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) +
            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
-           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: " + origin_header +
-           "\r\nSec-WebSocket-Protocol: " + protocols + "\r\n\r\n";
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: " +
+           origin_header + "\r\nSec-WebSocket-Protocol: " + protocols + "\r\n\r\n";
   }
 
   // Opens the socket; answers the client with the 101 read.
@@ -129,7 +132,8 @@ TEST_F(BridgeSocketTest, CallsInFlightAtOnceAreAnsweredByIdInTheWireForm) {
   socket->send_text(client_frame(websocket::kText, "slow\n/ipc/plugin%3Aa%7Cslow\n{\"delay\":300}"));
   socket->send_text(client_frame(websocket::kText, "quick\n/ipc/plugin%3Aa%7Cquick\n{\"n\":1}"));
   socket->send_text(client_frame(websocket::kText, "bad\n/ipc/plugin%3Atest%7Cfail\n{}"));
-  socket->send_text(client_frame(websocket::kText, "deep\n/ipc/x\n" + std::string(200, '[') + std::string(200, ']')));
+  socket->send_text(
+      client_frame(websocket::kText, "deep\n/ipc/x\n" + std::string(200, '[') + std::string(200, ']')));
   socket->send_text(client_frame(websocket::kText, "escape\n/ipc/x%zz\n{}"));
   socket->send_text(client_frame(websocket::kText, "bytes\n/ipc/plugin%3Atest%7Cbytes\n{}"));
   // A message in two fragments, with a ping between them.

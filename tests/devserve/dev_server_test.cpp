@@ -357,9 +357,10 @@ TEST_F(DevServerTest, RefusesOnTheHeadBeforeAnyBodyIsRead) {
   const std::vector<Case> cases = {
       {"page POST without the token", "POST / HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 405},
       {"page PUT", "PUT /index.html HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 405},
-      {"bridge call without the token", "POST /ipc/plugin%3Asql%7Cload HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 403},
-      {"foreign host", "POST /ipc/x HTTP/1.1\r\nHost: evil.test\r\nX-Bridge-Token: " + server_->token() + "\r\n" + big,
-       403},
+      {"bridge call without the token",
+       "POST /ipc/plugin%3Asql%7Cload HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 403},
+      {"foreign host",
+       "POST /ipc/x HTTP/1.1\r\nHost: evil.test\r\nX-Bridge-Token: " + server_->token() + "\r\n" + big, 403},
       {"page GET with a body", "GET / HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 10\r\n", 413},
   };
   for (const auto& c : cases) {
@@ -384,8 +385,8 @@ TEST_F(DevServerTest, BareCarriageReturnsAndNulsInTheHeadAreRefused) {
        "GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Note: a\rContent-Length: 5\r\n\r\n"},
       {"CR ending a header line alone", "GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Note: a\r\r\n\r\n"},
       {"NUL in the target", "GET /index.html" + nul + ".js HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"},
-      {"NUL in a bridge call's target", "POST /ipc/plugin%3Asql%7Cload" + nul + "x HTTP/1.1\r\nHost: " + host() +
-                                            "\r\n" + token + "Content-Length: 2\r\n\r\n{}"},
+      {"NUL in a bridge call's target", "POST /ipc/plugin%3Asql%7Cload" + nul + "x HTTP/1.1\r\nHost: " +
+                                            host() + "\r\n" + token + "Content-Length: 2\r\n\r\n{}"},
       {"NUL in a header value", "GET / HTTP/1.1\r\nX-Note: a" + nul + "b\r\nHost: " + host() + "\r\n\r\n"},
   };
   for (const auto& c : cases) {
@@ -433,8 +434,8 @@ TEST(DevServerLimits, ClientsThatHoldEveryConnectionDoNotKeepARealCallOut) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto begin = std::chrono::steady_clock::now();
   HttpClient caller(server.port());
-  caller.send_text("POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " + server.token() +
-                   "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+  caller.send_text("POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " +
+                   server.token() + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
   EXPECT_EQ(caller.read_response(3000).status, 200);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
 }
@@ -444,16 +445,18 @@ TEST(DevServerLimits, ABurstOfCallersWaitsItsTurnAndEveryCallerIsAnswered) {
   auto started = start_dev_server(recording_backend(recorder), 0);
   ASSERT_TRUE(started.ok());
   auto& server = *started.value();
-  const std::string request = "POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-                              "\r\nX-Bridge-Token: " + server.token() +
-                              "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+  const std::string request =
+      "POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+      "\r\nX-Bridge-Token: " + server.token() +
+      "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
   constexpr int kCallers = 200;
   std::atomic<int> answered{0};
   std::vector<std::thread> callers;
   for (int i = 0; i < kCallers; ++i) {
     callers.emplace_back([&] {
       HttpClient client(server.port());  // keeps its connection open after the answer
-      if (client.connected() && client.send_text(request) && client.read_response(10000).status == 200) ++answered;
+      if (client.connected() && client.send_text(request) && client.read_response(10000).status == 200)
+        ++answered;
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
   }

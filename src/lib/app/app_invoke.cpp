@@ -41,7 +41,8 @@ void App::invoke(bridge::InvokeRequest request, Responder respond) {
   if (spec == nullptr) return respond(not_found(command));
 
   workers_.submit([this, spec, request = std::move(request), service_name = std::move(service_name),
-                   command = std::move(command), grants = std::move(grants), respond = std::move(respond)]() mutable {
+                   command = std::move(command), grants = std::move(grants),
+                   respond = std::move(respond)]() mutable {
     // Parsed here rather than on the thread that received the call: a large
     // body would otherwise hold up the window's event loop.
     if (auto decoded = bridge::wire::decode_body(request.body); !decoded)

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace sorv::bridge {
 
@@ -36,7 +35,9 @@ struct Payload {
   // An answer that exists only as its JSON text (written straight from the
   // source, such as SQL rows); `text` must be valid JSON.
   static Payload of_json_text(std::string text) { return Payload{Kind::Json, nullptr, {}, std::move(text)}; }
-  static Payload of_unparsed_json(Bytes text) { return Payload{Kind::JsonText, nullptr, std::move(text), {}}; }
+  static Payload of_unparsed_json(Bytes text) {
+    return Payload{Kind::JsonText, nullptr, std::move(text), {}};
+  }
   static Payload null() { return of_json(nullptr); }
   bool is_raw() const { return kind == Kind::Raw; }
   // The JSON value, parsed from the text when the answer has only its text.

@@ -30,7 +30,8 @@ Origin caller_origin(const Caller& caller, const std::map<std::string, std::stri
   auto origin = headers.find("origin");
   if (origin != headers.end() && origin->second != caller.page_origin) return Origin::remote(origin->second);
   const std::string_view page(caller.page_url);
-  const bool own_page = !caller.page_origin.empty() && page.substr(0, caller.page_origin.size()) == caller.page_origin &&
+  const bool own_page = !caller.page_origin.empty() &&
+                        page.substr(0, caller.page_origin.size()) == caller.page_origin &&
                         (page.size() == caller.page_origin.size() || page[caller.page_origin.size()] == '/');
   return own_page ? Origin::local() : Origin::remote(caller.page_url);
 }
@@ -86,7 +87,8 @@ std::variant<InvokeRequest, Refusal> to_request(Call call, const Caller& caller)
 
   auto type = request.headers.find("content-type");
   const bool json = type != request.headers.end() && media_type(type->second) == kJsonType;
-  request.body = json ? Payload::of_unparsed_json(std::move(call.body)) : Payload::of_bytes(std::move(call.body));
+  request.body =
+      json ? Payload::of_unparsed_json(std::move(call.body)) : Payload::of_bytes(std::move(call.body));
   return request;
 }
 
@@ -147,7 +149,10 @@ Answer to_answer(InvokeResponse response) {
   // The payload's own text keeps the column order of SQL rows; texts from files
   // or processes may hold invalid UTF-8, which is replaced rather than failing
   // the whole answer.
-  std::string text = response.payload.is_raw() ? "null" : response.payload.json_dump();
+  // An answer written out already (SQL rows) is moved, not copied once more.
+  std::string text = response.payload.is_raw()            ? std::string("null")
+                     : response.payload.json_text.empty() ? response.payload.json_dump()
+                                                          : std::move(response.payload.json_text);
   answer.content_type = kJsonType;
   answer.body.assign(text.begin(), text.end());
   return answer;

@@ -10,11 +10,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <list>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "devserve/routes.h"
@@ -279,8 +279,8 @@ Result<std::unique_ptr<DevServer>> start_dev_server(DevBackend backend, int port
   }
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  std::unique_ptr<DevServer> server =
-      std::make_unique<Server>(std::move(backend), fd, ntohs(address.sin_port), std::move(token.value()), limits);
+  std::unique_ptr<DevServer> server = std::make_unique<Server>(
+      std::move(backend), fd, ntohs(address.sin_port), std::move(token.value()), limits);
   return server;
 }
 

@@ -32,7 +32,9 @@ bool is_token_char(char c) {
 }
 
 // The line's own CRLF is gone; a CR or NUL left in it is refused, not passed on.
-bool clean_head_line(const std::string& line) { return line.find_first_of(std::string("\r\0", 2)) == std::string::npos; }
+bool clean_head_line(const std::string& line) {
+  return line.find_first_of(std::string("\r\0", 2)) == std::string::npos;
+}
 
 bool send_everything(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -104,7 +106,8 @@ ReadStatus SocketReader::fill() {
   do {
     int wait_ms = timeout_ms_;
     if (deadline_) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ -
+                                                                        std::chrono::steady_clock::now());
       if (left.count() <= 0) return ReadStatus::Timeout;
       wait_ms = static_cast<int>(wait_ms < 0 ? left.count() : std::min<std::int64_t>(wait_ms, left.count()));
     }

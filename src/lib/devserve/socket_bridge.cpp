@@ -69,12 +69,16 @@ void answer_call(const RouteContext& context, const std::shared_ptr<SocketWriter
   auto reply = [writer, id](const bridge::wire::Answer& answer) {
     auto text = bridge::wire::channel_reply(id, answer);
     if (!text)
-      text = bridge::wire::channel_reply(id, bridge::wire::refusal_answer(400, "this command answers bytes: call it by POST"));
+      text = bridge::wire::channel_reply(
+          id, bridge::wire::refusal_answer(400, "this command answers bytes: call it by POST"));
     writer->send(websocket::kText, *text);
   };
   auto translated = bridge::wire::to_request(std::move(call), page_caller(context));
-  if (auto* refusal = std::get_if<bridge::wire::Refusal>(&translated)) return reply(bridge::wire::refusal_answer(*refusal));
-  auto respond = [reply](bridge::InvokeResponse response) { reply(bridge::wire::to_answer(std::move(response))); };
+  if (auto* refusal = std::get_if<bridge::wire::Refusal>(&translated))
+    return reply(bridge::wire::refusal_answer(*refusal));
+  auto respond = [reply](bridge::InvokeResponse response) {
+    reply(bridge::wire::to_answer(std::move(response)));
+  };
   // Every call must settle, even when the bridge itself fails to take it.
   try {
     context.backend.invoke(std::get<bridge::InvokeRequest>(std::move(translated)), respond);
@@ -87,7 +91,8 @@ void answer_call(const RouteContext& context, const std::shared_ptr<SocketWriter
 
 bool is_socket_upgrade(const HttpRequest& request) {
   const std::string_view target(request.target);
-  return target.substr(0, target.find('?')) == kSocketPath && has_word(request.header("upgrade"), "websocket");
+  return target.substr(0, target.find('?')) == kSocketPath &&
+         has_word(request.header("upgrade"), "websocket");
 }
 
 bool acceptable_upgrade(const RouteContext& context, const HttpRequest& request) {
@@ -104,11 +109,13 @@ bool acceptable_upgrade(const RouteContext& context, const HttpRequest& request)
   return same_token(token, context.token);
 }
 
-void serve_bridge_socket(int fd, SocketReader& reader, const RouteContext& context, const HttpRequest& upgrade) {
-  const std::string handshake = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Accept: " +
-                                websocket::accept_key(*upgrade.header("sec-websocket-key")) +
-                                "\r\nSec-WebSocket-Protocol: " + std::string(kProtocol) + "\r\n\r\n";
+void serve_bridge_socket(int fd, SocketReader& reader, const RouteContext& context,
+                         const HttpRequest& upgrade) {
+  const std::string handshake =
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: " +
+      websocket::accept_key(*upgrade.header("sec-websocket-key")) +
+      "\r\nSec-WebSocket-Protocol: " + std::string(kProtocol) + "\r\n\r\n";
   if (!send_all(fd, handshake.data(), handshake.size())) return;
   auto writer = std::make_shared<SocketWriter>(fd);
   reader.set_idle_timeout(-1);

@@ -21,6 +21,7 @@ bool acceptable_upgrade(const RouteContext& context, const HttpRequest& request)
 
 // Answers the handshake, then serves the socket's calls until either side
 // closes it or the server stops.
-void serve_bridge_socket(int fd, SocketReader& reader, const RouteContext& context, const HttpRequest& upgrade);
+void serve_bridge_socket(int fd, SocketReader& reader, const RouteContext& context,
+                         const HttpRequest& upgrade);
 
 }  // namespace sorv::devserve

@@ -89,7 +89,8 @@ ReadStatus read_frame(SocketReader& reader, Frame& frame, std::size_t max_payloa
   if (length >= 126) {
     bridge::Bytes extended;
     const std::size_t size = length == 126 ? 2 : 8;
-    if (auto s = reader.read_exact(size, extended); s != ReadStatus::Ok) return s == ReadStatus::Closed ? ReadStatus::Bad : s;
+    if (auto s = reader.read_exact(size, extended); s != ReadStatus::Ok)
+      return s == ReadStatus::Closed ? ReadStatus::Bad : s;
     length = 0;
     for (std::uint8_t byte : extended) length = (length << 8) | byte;
   }
@@ -115,7 +116,8 @@ std::string frame_bytes(std::uint8_t opcode, std::string_view payload) {
     out += static_cast<char>(payload.size() & 0xFF);
   } else {
     out += static_cast<char>(127);
-    for (int i = 7; i >= 0; --i) out += static_cast<char>((static_cast<std::uint64_t>(payload.size()) >> (i * 8)) & 0xFF);
+    for (int i = 7; i >= 0; --i)
+      out += static_cast<char>((static_cast<std::uint64_t>(payload.size()) >> (i * 8)) & 0xFF);
   }
   out.append(payload);
   return out;

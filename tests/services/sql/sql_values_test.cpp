@@ -23,7 +23,8 @@ Db open_memory() {
 }
 
 // The first row of `query`, with `blob` bound to its one placeholder if it has one.
-std::string first_row(sqlite3* db, const std::string& query, const std::vector<std::uint8_t>* blob = nullptr) {
+std::string first_row(sqlite3* db, const std::string& query,
+                      const std::vector<std::uint8_t>* blob = nullptr) {
   sqlite3_stmt* raw = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &raw, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   Statement stmt(raw, sqlite3_finalize);
@@ -57,7 +58,8 @@ TEST(SqlRowText, EachStoredKindIsWrittenAsItsJson) {
            Case{"SELECT X'' AS v", R"({"v":[]})"},
            Case{"SELECT X'00' AS v", R"({"v":[0]})"},
            Case{"SELECT X'0001FF0A64' AS v", R"({"v":[0,1,255,10,100]})"},
-           Case{"SELECT 1 AS zeta, 2 AS alpha, 'x' AS \"quo\"\"ted\"", R"({"zeta":1,"alpha":2,"quo\"ted":"x"})"},
+           Case{"SELECT 1 AS zeta, 2 AS alpha, 'x' AS \"quo\"\"ted\"",
+                R"({"zeta":1,"alpha":2,"quo\"ted":"x"})"},
        }) {
     const std::string row = first_row(db.get(), c.select);
     EXPECT_EQ(row, c.row) << c.select;

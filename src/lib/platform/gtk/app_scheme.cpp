@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "bridge/wire.h"
+#include "platform/app_origin.h"
 #include "platform/gtk/bridge_caller.h"
 #include "platform/gtk/browser_window.h"
 #include "platform/gtk/gobject_ref.h"
 #include "platform/gtk/main_thread_queue.h"
-#include "bridge/wire.h"
-#include "platform/app_origin.h"
 
 namespace sorv::platform::gtk {
 namespace {

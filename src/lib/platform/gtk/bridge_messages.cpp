@@ -76,7 +76,8 @@ class PendingReply {
   std::string id_;
 };
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer view) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer view) {
   if (!jsc_value_is_string(message)) {
     webkit_script_message_reply_return_error_message(reply, "not a bridge call");
     return TRUE;
@@ -99,25 +100,28 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   std::shared_ptr<const WindowHost> host = window->host();
   if (!host->invoke) {
-    send_text(reply, context, reply_text(channel->id, bridge::wire::refusal_answer(400, "the bridge is not ready")));
+    send_text(reply, context,
+              reply_text(channel->id, bridge::wire::refusal_answer(400, "the bridge is not ready")));
     return TRUE;
   }
   auto call = std::make_shared<PendingReply>(reply, context, std::move(channel->id));
-  host->invoke(std::get<bridge::InvokeRequest>(std::move(translated)), [call](bridge::InvokeResponse response) {
-    call->answer(bridge::wire::to_answer(std::move(response)));
-  });
+  host->invoke(std::get<bridge::InvokeRequest>(std::move(translated)),
+               [call](bridge::InvokeResponse response) {
+                 call->answer(bridge::wire::to_answer(std::move(response)));
+               });
   return TRUE;
 }
 
 }  // namespace
 
 void attach_bridge_messages(WebKitUserContentManager* manager, WebKitWebView* view) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler,
+                                                                         kBridgeWorld);
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect_object(manager, signal.c_str(), G_CALLBACK(on_message), view, GConnectFlags(0));
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr,
-      nullptr);
+      kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
