@@ -6,7 +6,10 @@
 //     awaited before the next, as the front end sends them;
 //  3. side by side, the same statements with libsqlite3 directly under
 //     SQLite's default journal (DELETE, synchronous FULL) on the same disk
-//     (bench_sql_journal, in the shell's own roaming data folder).
+//     (bench_sql_journal, in the shell's own roaming data folder);
+//  4. in Chromium, from the served page with the front end's own client: a
+//     small call over the page's bridge socket and the same call by POST, and
+//     the write-back through the cache's own code (LocalDb.upsertProduct).
 //   node bench/sql_devserve.mjs [rows, default 15000] [rows measured under FULL, default 500]
 // Uses SORV_BUILD_DIR (default build/). Prints its figures; asserts nothing.
 
@@ -18,6 +21,8 @@ import { promisify } from 'node:util';
 
 import { REPO_ROOT } from '../e2e/lib/standin.mjs';
 import { startShell } from '../e2e/lib/shell.mjs';
+import { launchBrowser } from '../e2e/lib/browser.mjs';
+import { bundleClients } from '../e2e/bridge/bundle.mjs';
 
 const ROWS = Number(process.argv[2] ?? 15000);
 const FULL_ROWS = Math.min(ROWS, Number(process.argv[3] ?? 500));
@@ -119,6 +124,46 @@ try {
     console.log(`bridge with WAL/NORMAL vs. libsqlite3 with DELETE/FULL: ${(fullMs / writeMs).toFixed(1)} times faster ` +
       '(target: at least 20)');
   }
+  await inChromium(shell);
 } finally {
   await shell.stop();
+}
+
+async function inChromium(target) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.page();
+    await page.goto(target.url);
+    await page.evaluate(await bundleClients());
+    const figures = await page.evaluate(async (rows) => {
+      const c = window.SorvClients;
+      const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+      const perCall = async (options) => {
+        for (let i = 0; i < 100; i++) await c.invoke('plugin:path|join', { paths: ['ab', 'cd'] }, options);
+        const batches = [];
+        for (let b = 0; b < 20; b++) {
+          const t0 = performance.now();
+          for (let i = 0; i < 50; i++) await c.invoke('plugin:path|join', { paths: ['ab', 'cd'] }, options);
+          batches.push((performance.now() - t0) / 50);
+        }
+        return median(batches);
+      };
+      // Call options send a call by POST: the socket carries none.
+      const socket = await perCall(undefined);
+      const post = await perCall({ headers: {} });
+      await c.LocalDb.getProducts();
+      const t0 = performance.now();
+      for (let n = 0; n < rows; n++) {
+        await c.LocalDb.upsertProduct({ id: `page-${n}`, name: `复合肥 ${n}`, spec: '50kg', unit: '袋', sell_price: 99,
+          stock: n % 300, is_active: true, updated_at: '2024-03-02T09:30:00.000Z' });
+      }
+      return { socket, post, writeBack: performance.now() - t0 };
+    }, ROWS);
+    console.log(`in Chromium, the page's client: small call over the bridge socket ${us(figures.socket)}, by POST ` +
+      `${us(figures.post)} (${(figures.post / figures.socket).toFixed(1)} times)`);
+    console.log(`in Chromium, the write-back through LocalDb: ${ROWS} rows in ${figures.writeBack.toFixed(0)} ms ` +
+      `(${us(figures.writeBack / ROWS)} a row)`);
+  } finally {
+    await browser.close();
+  }
 }

@@ -1,78 +1,130 @@
-// Round trips through the real window's bridge (the sorv://app scheme), timed
-// inside the page: a small call, a 1 MB file write, and a thousand calls at
-// once. Prints figures beside their targets; asserts nothing.
+// The window's bridge, timed inside the page, in the real window and, side by
+// side in the same run, in a bare WebKitGTK program with the same transports
+// and nothing of the shell behind them (bench/bare). Both pages run the front
+// end's own bridge client (bundled from frontend/core/bridge), so its cost
+// counts: a 16-byte call, a 1 MB file write, 1,000 calls at once, and in the
+// real window the pull's write-back of 15,000 products one statement at a
+// time (the small call's arguments are 16 bytes of JSON). Rounds alternate between the two programs; medians are printed with
+// their ratio and the targets. Asserts nothing.
 //
-//   SORV_BUILD_DIR=build node bench/window_bridge.mjs
+//   SORV_BUILD_DIR=build node bench/window_bridge.mjs [rounds, default 5] [write-back rows, default 15000]
 
-import { mkdir } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
+import { promisify } from 'node:util';
 
-import { exitOf, startDesktop } from '../e2e/gui/harness.mjs';
+import { bundleClients } from '../e2e/bridge/bundle.mjs';
+import { BUILD_DIR, exitOf, startDesktop } from '../e2e/gui/harness.mjs';
 
-// The page's clock is coarse (a few milliseconds), so sub-millisecond figures
-// come from batches of calls made one after the other.
-const PAGE_HELPERS = `
-  const call = (command, body, headers = { 'Content-Type': 'application/json' }) =>
-    fetch('/ipc/' + encodeURIComponent(command), { method: 'POST', headers, body }).then(async (r) => {
-      if (r.status !== 200) throw new Error(command + ': ' + (await r.text()));
-      return r.arrayBuffer();
-    });
+const ROUNDS = Number(process.argv[2] ?? 5);
+const ROWS = Number(process.argv[3] ?? 15000);
+
+// The page's clock is coarse, so sub-millisecond figures come from batches
+// of calls made one after the other.
+const MEASURE = `
+  const c = window.SorvClients;
   const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-  const small = JSON.stringify({ paths: ['ab', 'cd'] });
-`;
-
-const SMALL = `${PAGE_HELPERS}
-  for (let i = 0; i < 50; i++) await call('plugin:path|join', small);
+  const small = { paths: ['ab', 'cd'] };
+  for (let i = 0; i < 50; i++) await c.invoke('plugin:path|join', small);
   const perCall = [];
-  for (let batch = 0; batch < 40; batch++) {
+  for (let batch = 0; batch < 20; batch++) {
     const t0 = performance.now();
-    for (let i = 0; i < 25; i++) await call('plugin:path|join', small);
+    for (let i = 0; i < 25; i++) await c.invoke('plugin:path|join', small);
     perCall.push((performance.now() - t0) / 25);
   }
-  return { median: median(perCall), bytes: small.length };
-`;
-
-const WRITE = `${PAGE_HELPERS}
   const data = new Uint8Array(1024 * 1024);
   for (let i = 0; i < data.length; i++) data[i] = (i * 31) & 255;
-  const headers = { 'Content-Type': 'application/octet-stream', path: encodeURIComponent('sorv-bench.bin'), options: JSON.stringify({ baseDir: 7 }) };
-  await call('plugin:fs|write_file', data, headers);
-  const times = [];
-  for (let i = 0; i < 20; i++) {
+  const options = { headers: { path: encodeURIComponent('sorv-bench.bin'), options: JSON.stringify({ baseDir: 7 }) } };
+  await c.invoke('plugin:fs|write_file', data, options);
+  const writes = [];
+  for (let i = 0; i < 10; i++) {
     const t0 = performance.now();
-    await call('plugin:fs|write_file', data, headers);
-    times.push(performance.now() - t0);
+    await c.invoke('plugin:fs|write_file', data, options);
+    writes.push(performance.now() - t0);
   }
-  return { median: median(times), max: Math.max(...times) };
+  const bursts = [];
+  for (let round = 0; round < 4; round++) {
+    const t0 = performance.now();
+    await Promise.all(Array.from({ length: 1000 }, () => c.invoke('plugin:path|join', small)));
+    bursts.push(performance.now() - t0);
+  }
+  return { small: median(perCall), write: median(writes), burst: median(bursts.slice(1)) };
 `;
 
-const BURST = `${PAGE_HELPERS}
-  const times = [];
-  for (let round = 0; round < 6; round++) {
-    const t0 = performance.now();
-    await Promise.all(Array.from({ length: 1000 }, () => call('plugin:path|join', small)));
-    times.push(performance.now() - t0);
-  }
-  return { median: median(times.slice(1)), first: times[0] };
+const WRITE_BACK = (rows) => `
+  const c = window.SorvClients;
+  const product = (n) => ({ id: 'prod-' + n, shop_id: 'shop-1', name: '复合肥 ' + n, spec: '50kg', unit: '袋',
+    cost_price: 80.5, sell_price: 99, stock: n % 300, stock_alert: 10, category: 'FERTILIZER', brand: '丰收',
+    barcode: '69' + (1000000 + n), image_url: 'products/prod-' + n + '.jpg', description: '氮磷钾 15-15-15',
+    is_active: true, created_at: '2024-03-01T08:00:00.000Z', updated_at: '2024-03-02T09:30:00.000Z' });
+  await c.LocalDb.getProducts();
+  const t0 = performance.now();
+  for (let n = 0; n < ${rows}; n++) await c.LocalDb.upsertProduct(product(n));
+  const ms = performance.now() - t0;
+  return { ms, stored: (await c.LocalDb.getProducts()).length };
 `;
 
-const fmt = (ms) => `${ms.toFixed(3)} ms`;
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+const ms = (v, digits = 3) => `${v.toFixed(digits)} ms`;
 
+const clients = await bundleClients();
 const desktop = await startDesktop();
 try {
   await mkdir(path.join(desktop.env.HOME, 'Downloads'), { recursive: true });
+  const script = path.join(desktop.root, 'bare-bench.js');
+  await writeFile(script, `(0, eval)(${JSON.stringify(clients)});\n${MEASURE}`);
+  const bareRun = async () => {
+    const { stdout } = await promisify(execFile)(path.join(BUILD_DIR, 'bench', 'bench_bare_webview'), [script], {
+      env: desktop.env,
+      timeout: 180000,
+    });
+    return JSON.parse(stdout.trim().split('\n').at(-1));
+  };
+
   const app = desktop.start({ binary: 'sorv-faulty', control: true });
   const control = await desktop.control();
   await control.pageReady();
+  await control.evalJs(`(0, eval)(${JSON.stringify(clients)}); return true;`);
+  const sorvRun = async () => {
+    const answer = await control.send(`eval-js ${MEASURE.replace(/\n/g, ' ')}`, 180000);
+    if (!answer.ok) throw new Error(answer.error);
+    return answer.value;
+  };
 
-  const small = await control.evalJs(SMALL);
-  const write = await control.evalJs(WRITE);
-  const burst = await control.evalJs(BURST);
+  app.once('exit', (code, signal) => console.error(`sorv ended (${code ?? signal}):\n${app.output.slice(-3000)}`));
+  const figures = { sorv: [], bare: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    figures.sorv.push(await sorvRun());
+    figures.bare.push(await bareRun());
+  }
+  const writeBack = ROWS > 0 ? await control.send(`eval-js ${WRITE_BACK(ROWS).replace(/\n/g, ' ')}`, 600000) : null;
 
-  console.log('window bridge round trips (in the page, real window under Xvfb)');
-  console.log(`  ${small.bytes}-byte call plugin:path|join   median ${fmt(small.median)}   target < 0.30 ms`);
-  console.log(`  1 MB plugin:fs|write_file          median ${fmt(write.median)}   (max ${fmt(write.max)})   target < 35 ms`);
-  console.log(`  1,000 calls at once                median ${fmt(burst.median)}   (first round ${fmt(burst.first)})   target < 30 ms`);
+  const pick = (who, key) => median(figures[who].map((f) => f[key]));
+  console.log(`window bridge, in the page, under Xvfb: ${cpus().length} CPUs, load ${loadavg().map((l) => l.toFixed(1)).join(' ')}, ` +
+    `${ROUNDS} alternating rounds, medians`);
+  console.log('                              sorv          bare WebKitGTK   sorv / bare   target (sorv)');
+  for (const [key, label, target, digits] of [
+    ['small', '16-byte call plugin:path|join', '< 0.5 ms', 3],
+    ['write', '1 MB plugin:fs|write_file', '< 45 ms', 1],
+    ['burst', '1,000 calls at once', '< 60 ms', 1],
+  ]) {
+    const s = pick('sorv', key);
+    const b = pick('bare', key);
+    console.log(`  ${label.padEnd(28)}${ms(s, digits).padStart(12)}  ${ms(b, digits).padStart(14)}  ${(s / b).toFixed(2).padStart(12)}   ${target}`);
+  }
+  if (writeBack?.ok) {
+    const { ms: took, stored } = writeBack.value;
+    console.log(`  write-back of ${ROWS} products, one statement at a time: ${ms(took, 0)} (${ms(took / ROWS)} a row, ` +
+      `${stored} stored)   target < 8000 ms`);
+  } else if (writeBack) {
+    console.log(`  write-back failed: ${writeBack.error}`);
+  }
 
   await control.send('tray-menu quit').catch(() => {});
   control.close();

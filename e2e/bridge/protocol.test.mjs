@@ -38,6 +38,15 @@ describe('the call form', () => {
     assert.equal(result.status, 403);
   });
 
+  test('a malformed percent escape in the command name is refused as in the window', async () => {
+    const response = await fetch(`${shell.url}ipc/plugin%3Asql%7`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': shell.token },
+      body: '{}',
+    });
+    assert.deepEqual([response.status, await response.json()], [400, 'invalid command name in the request path']);
+  });
+
   test('an unknown command and a command without a grant answer their texts with 400', async () => {
     for (const [command, text] of [
       ['foo', 'Command foo not found'],
@@ -139,6 +148,23 @@ describe('key-value files', () => {
     await eventually(async () => (await shell.readJsonFile(shell.authFile))?.token === undefined, {
       what: 'the delete reaching auth.json',
     });
+  });
+
+  test('a value nested deeper than the limit is refused before the store sees it', async () => {
+    const rid = await ok(shell, 'plugin:store|load', { path: 'deep.json' });
+    // Written as text: 60,000 levels, as a hostile answer could make it.
+    const deep = `{"rid":${rid},"key":"token","value":${'['.repeat(60000)}${']'.repeat(60000)}}`;
+    const response = await fetch(`${shell.url}ipc/${encodeURIComponent('plugin:store|set')}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': shell.token },
+      body: deep,
+    });
+    assert.deepEqual([response.status, await response.json()], [400, "the call's arguments are nested deeper than 128 levels"]);
+    assert.deepEqual(await ok(shell, 'plugin:store|get', { rid, key: 'token' }), [null, false]);
+    // The argument object itself is the first level.
+    const fine = JSON.parse(`${'['.repeat(127)}${']'.repeat(127)}`);
+    await ok(shell, 'plugin:store|set', { rid, key: 'fine', value: fine });
+    assert.deepEqual(await ok(shell, 'plugin:store|get', { rid, key: 'fine' }), [fine, true]);
   });
 
   test('an unknown resource id is named in the failure', async () => {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bridge/wire.h"
 #include "devserve/routes.h"
 #include "http_client.h"
 
@@ -42,6 +43,9 @@ DevBackend recording_backend(Recorder& recorder) {
   };
   backend.invoke = [&recorder](bridge::InvokeRequest request,
                                std::function<void(bridge::InvokeResponse)> respond) {
+    // As the application does on the worker that runs the command.
+    if (auto decoded = bridge::wire::decode_body(request.body); !decoded)
+      return respond(bridge::InvokeResponse::failure(decoded.error().message));
     {
       std::lock_guard lock(recorder.mutex);
       recorder.calls.push_back(request);
@@ -183,10 +187,11 @@ TEST_F(DevServerTest, RawAnswersAreOctetStreams) {
   EXPECT_EQ(r.body, std::string("\x00\x01\x02\xff", 4));
 }
 
-TEST_F(DevServerTest, InvalidJsonIsRefusedBeforeTheBridge) {
+TEST_F(DevServerTest, InvalidJsonIsRefusedWithItsText) {
   auto r = exchange(post("plugin%3Asql%7Cselect", "{not json"));
   EXPECT_EQ(r.status, 400);
-  EXPECT_TRUE(nlohmann::json::parse(r.body).is_string());
+  EXPECT_EQ(r.headers["content-type"], "application/json");
+  EXPECT_EQ(nlohmann::json::parse(r.body), "invalid JSON in the call's body");
   EXPECT_EQ(recorder_.count.load(), 0);
 }
 
@@ -339,6 +344,124 @@ TEST_F(DevServerTest, StopEndsConnectionsAndUnansweredCalls) {
   EXPECT_FALSE(late.connected() && late.send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n") &&
                late.read_response(500).status != 0);
   server_.reset();
+}
+
+TEST_F(DevServerTest, RefusesOnTheHeadBeforeAnyBodyIsRead) {
+  // Each head announces a body that never comes: the answer must not wait for it.
+  struct Case {
+    const char* why;
+    std::string head;
+    int status;
+  };
+  const std::string big = "Content-Length: 268435456\r\n";
+  const std::vector<Case> cases = {
+      {"page POST without the token", "POST / HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 405},
+      {"page PUT", "PUT /index.html HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 405},
+      {"bridge call without the token",
+       "POST /ipc/plugin%3Asql%7Cload HTTP/1.1\r\nHost: " + host() + "\r\n" + big, 403},
+      {"foreign host",
+       "POST /ipc/x HTTP/1.1\r\nHost: evil.test\r\nX-Bridge-Token: " + server_->token() + "\r\n" + big, 403},
+      {"page GET with a body", "GET / HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 10\r\n", 413},
+  };
+  for (const auto& c : cases) {
+    HttpClient client(port_);
+    client.send_text(c.head + "\r\n");
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.read_response(2000).status, c.status) << c.why;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2)) << c.why;
+  }
+  EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST_F(DevServerTest, BareCarriageReturnsAndNulsInTheHeadAreRefused) {
+  const std::string token = "X-Bridge-Token: " + server_->token() + "\r\n";
+  const std::string nul(1, '\0');
+  struct Case {
+    const char* why;
+    std::string request;
+  };
+  const std::vector<Case> cases = {
+      {"CR inside a header value",
+       "GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Note: a\rContent-Length: 5\r\n\r\n"},
+      {"CR ending a header line alone", "GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Note: a\r\r\n\r\n"},
+      {"NUL in the target", "GET /index.html" + nul + ".js HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"},
+      {"NUL in a bridge call's target", "POST /ipc/plugin%3Asql%7Cload" + nul + "x HTTP/1.1\r\nHost: " +
+                                            host() + "\r\n" + token + "Content-Length: 2\r\n\r\n{}"},
+      {"NUL in a header value", "GET / HTTP/1.1\r\nX-Note: a" + nul + "b\r\nHost: " + host() + "\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    HttpClient client(port_);
+    client.send_text(c.request);
+    EXPECT_EQ(client.read_response(2000).status, 400) << c.why;
+    EXPECT_TRUE(client.closed_by_server()) << c.why;
+  }
+  EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST(DevServerLimits, AHeadThatTricklesInIsCutOff) {
+  Recorder recorder;
+  ServerLimits limits;
+  limits.head_timeout_ms = 400;
+  auto server = start_dev_server(recording_backend(recorder), 0, limits);
+  ASSERT_TRUE(server.ok());
+  HttpClient client(server.value()->port());
+  const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(40, 'a');
+  const auto begin = std::chrono::steady_clock::now();
+  bool cut = false;
+  for (char byte : head) {
+    if (!client.send_text(std::string(1, byte)) || client.server_spoke(100)) {
+      cut = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(cut) << "a head sent one byte every 100 ms was still being read";
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+}
+
+TEST(DevServerLimits, ClientsThatHoldEveryConnectionDoNotKeepARealCallOut) {
+  Recorder recorder;
+  ServerLimits limits;
+  limits.max_connections = 8;
+  auto started = start_dev_server(recording_backend(recorder), 0, limits);
+  ASSERT_TRUE(started.ok());
+  auto& server = *started.value();
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  std::vector<std::unique_ptr<HttpClient>> holders;
+  for (int i = 0; i < 16; ++i) {
+    holders.push_back(std::make_unique<HttpClient>(server.port()));
+    holders.back()->send_text("GET / HTTP/1.1\r\nHo");  // a head begun, never finished, without the token
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto begin = std::chrono::steady_clock::now();
+  HttpClient caller(server.port());
+  caller.send_text("POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " +
+                   server.token() + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+  EXPECT_EQ(caller.read_response(3000).status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+}
+
+TEST(DevServerLimits, ABurstOfCallersWaitsItsTurnAndEveryCallerIsAnswered) {
+  Recorder recorder;
+  auto started = start_dev_server(recording_backend(recorder), 0);
+  ASSERT_TRUE(started.ok());
+  auto& server = *started.value();
+  const std::string request =
+      "POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+      "\r\nX-Bridge-Token: " + server.token() +
+      "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+  constexpr int kCallers = 200;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&] {
+      HttpClient client(server.port());  // keeps its connection open after the answer
+      if (client.connected() && client.send_text(request) && client.read_response(10000).status == 200)
+        ++answered;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+  }
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(answered.load(), kCallers);
 }
 
 TEST(DevServerStart, ReportsAPortInUse) {

@@ -1,6 +1,12 @@
-// The one road from the page to the shell. Both the window's custom scheme and
-// the development server answer POST /ipc/<command> on the page's own origin,
-// so the same code runs in either place.
+// The one road from the page to the shell, whichever transport carries it.
+// Calls with JSON on both sides go over a message channel: in the window the
+// shell's script message handler, in development mode one WebSocket to the
+// development server. Calls that send raw bytes, and the one command that
+// answers them, go as POST /ipc/<command> on the page's own origin, which the
+// window's scheme and the development server both answer; so does every call
+// when no channel is there.
+
+import { type Channel, type ChannelReply, NOT_SENT, socketChannel, windowChannel } from './channel';
 
 export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 
@@ -10,6 +16,9 @@ export interface InvokeOptions {
 }
 
 const TOKEN_META = 'meta[name="sorv-bridge-token"]';
+
+/** Commands whose answer is raw bytes, which no channel carries. */
+const BYTES_ANSWER_COMMANDS = new Set(['plugin:http|fetch_read_body']);
 
 /**
  * JSON text of an argument object as the shell expects it: keys whose value is
@@ -42,9 +51,30 @@ function describe(error: unknown): string {
   return String(error);
 }
 
-async function readFailure(cmd: string, response: Response): Promise<string> {
-  const text = await response.text().catch(() => '');
-  if (response.status === 400) {
+let chosen: { channel: Channel | null } | undefined;
+
+/** The page's channel, chosen once by where the page runs. */
+function channel(): Channel | null {
+  if (chosen) return chosen.channel;
+  let found: Channel | null = null;
+  if (typeof document !== 'undefined' && typeof location !== 'undefined') {
+    const token = bridgeToken();
+    if (location.protocol === 'sorv:') found = windowChannel(document);
+    else if (token && typeof WebSocket !== 'undefined' && location.protocol === 'http:')
+      found = socketChannel(`ws://${location.host}/ipc-socket`, token);
+  }
+  chosen = { channel: found };
+  return found;
+}
+
+/** Forgets the chosen channel (tests that change where the page runs). */
+export function resetChannel(): void {
+  chosen = undefined;
+}
+
+/** The text a failed call rejects with: the shell's error text itself. */
+function failureText(cmd: string, status: number, text: string): string {
+  if (status === 400) {
     // The shell's error is a JSON text; hand the text itself to the caller.
     try {
       const value: unknown = JSON.parse(text);
@@ -53,19 +83,19 @@ async function readFailure(cmd: string, response: Response): Promise<string> {
       return text;
     }
   }
-  return `bridge call ${cmd} failed with status ${response.status}${text ? `: ${text}` : ''}`;
+  if (status === 0) return `bridge call ${cmd} failed: the connection to the shell closed`;
+  return `bridge call ${cmd} failed with status ${status}${text ? `: ${text}` : ''}`;
 }
 
-/**
- * Calls a shell command. Resolves with the decoded JSON answer, or with the raw
- * bytes for commands that answer bytes. Rejects with the error text itself (a
- * string, not an Error), which is what the shell's callers expect to show.
- */
-export async function invoke<T = unknown>(
-  cmd: string,
-  args: InvokeArgs = {},
-  options: InvokeOptions = {},
-): Promise<T> {
+function parseAnswer<T>(cmd: string, text: string): T {
+  try {
+    return (text === '' ? null : JSON.parse(text)) as T;
+  } catch {
+    throw `bridge call ${cmd} answered text that is not JSON`;
+  }
+}
+
+async function viaPost<T>(cmd: string, args: InvokeArgs, options: InvokeOptions): Promise<T> {
   const headers: Record<string, string> = { ...options.headers };
   const token = bridgeToken();
   if (token) headers['X-Bridge-Token'] = token;
@@ -84,16 +114,40 @@ export async function invoke<T = unknown>(
   } catch (error) {
     throw `bridge call ${cmd} failed: ${describe(error)}`;
   }
-  if (response.status !== 200) throw await readFailure(cmd, response);
-
+  if (response.status !== 200) {
+    throw failureText(cmd, response.status, await response.text().catch(() => ''));
+  }
   const type = response.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) {
     return new Uint8Array(await response.arrayBuffer()) as T;
   }
-  const text = await response.text();
-  try {
-    return (text === '' ? null : JSON.parse(text)) as T;
-  } catch {
-    throw `bridge call ${cmd} answered text that is not JSON`;
+  return parseAnswer<T>(cmd, await response.text());
+}
+
+/**
+ * Calls a shell command. Resolves with the decoded JSON answer, or with the raw
+ * bytes for commands that answer bytes. Rejects with the error text itself (a
+ * string, not an Error), which is what the shell's callers expect to show.
+ */
+export async function invoke<T = unknown>(
+  cmd: string,
+  args: InvokeArgs = {},
+  options: InvokeOptions = {},
+): Promise<T> {
+  const byChannel = !isRawBody(args) && !options.headers && !BYTES_ANSWER_COMMANDS.has(cmd);
+  const road = byChannel ? channel() : null;
+  if (road) {
+    let pending: Promise<ChannelReply> | null;
+    try {
+      pending = road.call(`/ipc/${encodeURIComponent(cmd)}`, serializeArgs(args as Record<string, unknown>));
+    } catch (error) {
+      throw `bridge call ${cmd} failed: ${describe(error)}`;
+    }
+    const reply = pending ? await pending : null;
+    if (reply && reply.status !== NOT_SENT) {
+      if (reply.status !== 200) throw failureText(cmd, reply.status, reply.text);
+      return parseAnswer<T>(cmd, reply.text);
+    }
   }
+  return viaPost<T>(cmd, args, options);
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "bridge/acl.h"
+#include "bridge/wire.h"
 
 namespace sorv {
 namespace {
@@ -40,7 +41,12 @@ void App::invoke(bridge::InvokeRequest request, Responder respond) {
   if (spec == nullptr) return respond(not_found(command));
 
   workers_.submit([this, spec, request = std::move(request), service_name = std::move(service_name),
-                   command = std::move(command), grants = std::move(grants), respond = std::move(respond)] {
+                   command = std::move(command), grants = std::move(grants),
+                   respond = std::move(respond)]() mutable {
+    // Parsed here rather than on the thread that received the call: a large
+    // body would otherwise hold up the window's event loop.
+    if (auto decoded = bridge::wire::decode_body(request.body); !decoded)
+      return respond(bridge::InvokeResponse::failure(decoded.error().message));
     run_command(*spec, request, service_name, command, grants, respond);
   });
 }

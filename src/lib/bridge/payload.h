@@ -3,24 +3,28 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace sorv::bridge {
 
 using Bytes = std::vector<std::uint8_t>;
 
 struct Payload {
-  enum class Kind { Json, Raw };
+  // Json: `json` holds the value, and `json_text` may hold it written out.
+  // Raw: `raw` holds bytes. JsonText: `raw` holds JSON text that has not been
+  // checked or parsed yet (a call's body, until the thread that runs the
+  // command decodes it; see wire::decode_body).
+  enum class Kind { Json, Raw, JsonText };
 
   Kind kind = Kind::Json;
   nlohmann::json json;  // used when kind == Json
-  Bytes raw;            // used when kind == Raw
+  Bytes raw;            // used when kind == Raw or JsonText
   // The same value as `json`, already written out, for answers whose object
   // keys keep an order that `json` (which sorts keys) cannot hold: the rows of
-  // an SQL select keep their column order. Empty when `json` is all there is.
+  // an SQL select keep their column order. Empty when `json` is all there is;
+  // an answer made by of_json_text has only the text.
   std::string json_text;
 
   static Payload of_json(nlohmann::json value) { return Payload{Kind::Json, std::move(value), {}, {}}; }
@@ -28,8 +32,19 @@ struct Payload {
   static Payload of_json(nlohmann::json value, std::string text) {
     return Payload{Kind::Json, std::move(value), {}, std::move(text)};
   }
+  // An answer that exists only as its JSON text (written straight from the
+  // source, such as SQL rows); `text` must be valid JSON.
+  static Payload of_json_text(std::string text) { return Payload{Kind::Json, nullptr, {}, std::move(text)}; }
+  static Payload of_unparsed_json(Bytes text) {
+    return Payload{Kind::JsonText, nullptr, std::move(text), {}};
+  }
   static Payload null() { return of_json(nullptr); }
   bool is_raw() const { return kind == Kind::Raw; }
+  // The JSON value, parsed from the text when the answer has only its text.
+  nlohmann::json value() const {
+    if (kind == Kind::Json && json.is_null() && !json_text.empty()) return nlohmann::json::parse(json_text);
+    return json;
+  }
   // The JSON answer as it goes over the wire (invalid UTF-8 replaced).
   std::string json_dump() const {
     if (!json_text.empty()) return json_text;
@@ -49,6 +64,8 @@ struct Origin {
 
 struct InvokeRequest {
   std::string command;  // full name, e.g. "plugin:sql|execute"
+  // Labels of the calling window and browser view: the window's own in the
+  // window, "main" in development mode, which stands in for that window.
   std::string window_label = "main";
   std::string webview_label = "main";
   Origin origin;

@@ -40,8 +40,22 @@ struct DevBackend {
   std::function<void(bridge::InvokeRequest, std::function<void(bridge::InvokeResponse)>)> invoke;
 };
 
+// How much the server lets a client take. A browser opens a handful of
+// connections per origin; a burst of callers beyond `max_connections` waits
+// in the listen queue until a connection is free, and connections that only
+// wait for their client give way to it.
+struct ServerLimits {
+  std::size_t max_connections = 64;
+  // A request head (and the wait for it on a kept-alive connection) must be
+  // complete within this time, so a client that trickles bytes cannot hold a
+  // connection.
+  int head_timeout_ms = 10'000;
+  // The longest wait for each piece of a body.
+  int body_idle_timeout_ms = 30'000;
+};
+
 // Binds 127.0.0.1:port (0: any free port) and serves until stopped.
-Result<std::unique_ptr<DevServer>> start_dev_server(DevBackend backend, int port);
+Result<std::unique_ptr<DevServer>> start_dev_server(DevBackend backend, int port, ServerLimits limits = {});
 
 // The same for the application: its embedded files and app.invoke.
 Result<std::unique_ptr<DevServer>> start_dev_server(App& app, int port);

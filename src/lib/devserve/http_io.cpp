@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace sorv::devserve {
 namespace {
@@ -29,7 +31,12 @@ bool is_token_char(char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-bool send_all(int fd, const char* data, std::size_t size) {
+// The line's own CRLF is gone; a CR or NUL left in it is refused, not passed on.
+bool clean_head_line(const std::string& line) {
+  return line.find_first_of(std::string("\r\0", 2)) == std::string::npos;
+}
+
+bool send_everything(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -96,8 +103,16 @@ ReadStatus SocketReader::fill() {
   }
   pollfd p{fd_, POLLIN, 0};
   int ready;
-  do ready = poll(&p, 1, timeout_ms_);
-  while (ready < 0 && errno == EINTR);
+  do {
+    int wait_ms = timeout_ms_;
+    if (deadline_) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ -
+                                                                        std::chrono::steady_clock::now());
+      if (left.count() <= 0) return ReadStatus::Timeout;
+      wait_ms = static_cast<int>(wait_ms < 0 ? left.count() : std::min<std::int64_t>(wait_ms, left.count()));
+    }
+    ready = poll(&p, 1, wait_ms);
+  } while (ready < 0 && errno == EINTR);
   if (ready == 0) return ReadStatus::Timeout;
   if (ready < 0) return ReadStatus::Closed;
   char chunk[16 * 1024];
@@ -146,7 +161,7 @@ ReadStatus read_request_head(SocketReader& reader, HttpRequest& request) {
   // Empty lines before a request are allowed (some clients send a CRLF after a body).
   for (int i = 0; i < 4 && line.empty(); ++i)
     if (auto s = reader.read_line(line, kMaxLine); s != ReadStatus::Ok) return s;
-  if (line.empty()) return ReadStatus::Bad;
+  if (line.empty() || !clean_head_line(line)) return ReadStatus::Bad;
   std::size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
   if (sp1 == std::string::npos || sp1 == sp2) return ReadStatus::Bad;
   request.method = line.substr(0, sp1);
@@ -167,6 +182,7 @@ ReadStatus read_request_head(SocketReader& reader, HttpRequest& request) {
     if (auto s = reader.read_line(line, kMaxLine); s != ReadStatus::Ok)
       return s == ReadStatus::Closed ? ReadStatus::Bad : s;
     if (line.empty()) break;
+    if (!clean_head_line(line)) return ReadStatus::Bad;
     std::size_t colon = line.find(':');
     if (colon == 0 || colon == std::string::npos) return ReadStatus::Bad;
     std::string name = line.substr(0, colon);
@@ -204,10 +220,14 @@ ReadStatus read_request_body(SocketReader& reader, HttpRequest& request, std::si
   return s == ReadStatus::Closed ? ReadStatus::Bad : s;
 }
 
+bool send_all(int fd, const char* data, std::size_t size) { return send_everything(fd, data, size); }
+
 std::string reason_phrase(int status) {
   switch (status) {
     case 100:
       return "Continue";
+    case 101:
+      return "Switching Protocols";
     case 200:
       return "OK";
     case 204:
@@ -237,7 +257,7 @@ std::string reason_phrase(int status) {
 
 bool write_continue(int fd) {
   static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-  return send_all(fd, kContinue, sizeof kContinue - 1);
+  return send_everything(fd, kContinue, sizeof kContinue - 1);
 }
 
 bool write_response(int fd, const HttpResponse& response, bool keep_alive, bool head_only) {
@@ -247,9 +267,9 @@ bool write_response(int fd, const HttpResponse& response, bool keep_alive, bool 
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-  if (!send_all(fd, head.data(), head.size())) return false;
+  if (!send_everything(fd, head.data(), head.size())) return false;
   if (head_only || response.body.empty()) return true;
-  return send_all(fd, reinterpret_cast<const char*>(response.body.data()), response.body.size());
+  return send_everything(fd, reinterpret_cast<const char*>(response.body.data()), response.body.size());
 }
 
 }  // namespace sorv::devserve

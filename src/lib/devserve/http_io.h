@@ -3,8 +3,10 @@
 // it: request heads, bodies framed by Content-Length or chunked, responses
 // with Content-Length. Reads wait at most `idle_timeout_ms` for each piece.
 
+#include <chrono>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,13 @@ class SocketReader {
  public:
   SocketReader(int fd, int idle_timeout_ms) : fd_(fd), timeout_ms_(idle_timeout_ms) {}
 
+  // Until cleared, reads fail with Timeout once `deadline` has passed, however
+  // steadily bytes arrive.
+  void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+  void clear_deadline() { deadline_.reset(); }
+  // -1: wait without end (a socket that stays open until either side closes it).
+  void set_idle_timeout(int ms) { timeout_ms_ = ms; }
+
   // One line without its CRLF (a bare LF is accepted too).
   ReadStatus read_line(std::string& line, std::size_t max_length);
   ReadStatus read_exact(std::size_t count, bridge::Bytes& out);
@@ -52,15 +61,20 @@ class SocketReader {
 
   int fd_;
   int timeout_ms_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::string buffer_;
   std::size_t start_ = 0;
 };
 
 // Reads the request line and headers. Closed: the peer ended the connection
-// cleanly before a new request began.
+// cleanly before a new request began. Bad: among others, a bare CR or a NUL
+// anywhere in the head, which parsers further along could read differently.
 ReadStatus read_request_head(SocketReader& reader, HttpRequest& request);
 // Reads the body that the head announces, refusing bodies above `limit` bytes.
 ReadStatus read_request_body(SocketReader& reader, HttpRequest& request, std::size_t limit);
+
+// Sends every byte, or fails.
+bool send_all(int fd, const char* data, std::size_t size);
 
 // Writes an interim "100 Continue".
 bool write_continue(int fd);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "bridge/wire.h"
 #include "devserve/token.h"
 
 namespace sorv::devserve {
@@ -13,70 +14,15 @@ namespace {
 
 using bridge::Bytes;
 
-constexpr std::string_view kBridgePrefix = "/ipc/";
-
 std::string path_of(const std::string& target) { return target.substr(0, target.find_first_of("?#")); }
 
-std::optional<std::string> percent_decode(std::string_view s) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size() || hex(s[i + 1]) < 0 || hex(s[i + 2]) < 0) return std::nullopt;
-    out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
-    i += 2;
-  }
-  return out;
-}
-
-HttpResponse json_text_answer(int status, const std::string& text) {
+HttpResponse wire_answer(bridge::wire::Answer answer) {
   HttpResponse r;
-  r.status = status;
-  r.content_type = "application/json";
-  r.body.assign(text.begin(), text.end());
+  r.status = answer.status;
+  r.content_type = std::move(answer.content_type);
+  r.body = std::move(answer.body);
   r.headers.push_back({"Cache-Control", "no-store"});
   return r;
-}
-
-HttpResponse json_answer(int status, const nlohmann::json& value) {
-  return json_text_answer(status, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-}
-
-HttpResponse bridge_answer(const bridge::InvokeResponse& response) {
-  if (!response.ok)
-    return json_answer(400, response.payload.is_raw() ? nlohmann::json(nullptr) : response.payload.json);
-  // The payload's own text keeps the column order of SQL rows.
-  if (!response.payload.is_raw()) return json_text_answer(200, response.payload.json_dump());
-  HttpResponse r;
-  r.content_type = "application/octet-stream";
-  r.body = response.payload.raw;
-  r.headers.push_back({"Cache-Control", "no-store"});
-  return r;
-}
-
-bool is_json(const std::string* content_type) {
-  if (!content_type) return false;
-  std::string type = content_type->substr(0, content_type->find(';'));
-  while (!type.empty() && type.back() == ' ') type.pop_back();
-  for (char& c : type)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return type == "application/json";
-}
-
-// The call options are the request's headers, without the token: a service
-// that logs its options must not see the secret.
-std::map<std::string, std::string> call_options(const HttpRequest& request) {
-  auto headers = request.headers;
-  headers.erase("x-bridge-token");
-  return headers;
 }
 
 // Waits for the bridge's answer; a server that is being stopped stops waiting.
@@ -106,33 +52,21 @@ std::optional<bridge::InvokeResponse> run_call(const RouteContext& context, brid
   return std::move(pending->response);
 }
 
-HttpResponse bridge_call(const RouteContext& context, const HttpRequest& request) {
-  if (request.method != "POST") {
-    HttpResponse r = HttpResponse::text(405, "bridge calls are POST requests");
-    r.headers.push_back({"Allow", "POST, OPTIONS"});
+HttpResponse bridge_call(const RouteContext& context, HttpRequest& request) {
+  bridge::wire::Call wire;
+  wire.method = request.method;
+  wire.target = request.target;
+  for (const auto& header : request.headers) wire.headers.push_back(header);
+  wire.body = std::move(request.body);
+  auto translated = bridge::wire::to_request(std::move(wire), page_caller(context));
+  if (auto* refusal = std::get_if<bridge::wire::Refusal>(&translated)) {
+    HttpResponse r = wire_answer(bridge::wire::refusal_answer(*refusal));
+    if (refusal->status == 405) r.headers.push_back({"Allow", "POST, OPTIONS"});
     return r;
   }
-  auto command = percent_decode(std::string_view(path_of(request.target)).substr(kBridgePrefix.size()));
-  if (!command) return json_answer(400, "invalid command name in the request path");
-  bridge::InvokeRequest call;
-  call.command = *command;
-  call.origin = bridge::Origin::local();
-  call.page_origin = context.origin;
-  call.headers = call_options(request);
-  if (is_json(request.header("content-type"))) {
-    if (request.body.empty()) {
-      call.body = bridge::Payload::of_json(nlohmann::json::object());
-    } else {
-      auto parsed = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
-      if (parsed.is_discarded()) return json_answer(400, "invalid JSON in the request body");
-      call.body = bridge::Payload::of_json(std::move(parsed));
-    }
-  } else {
-    call.body = bridge::Payload::of_bytes(request.body);
-  }
-  auto response = run_call(context, std::move(call));
-  if (!response) return json_answer(503, "the development server is stopping");
-  return bridge_answer(*response);
+  auto response = run_call(context, std::get<bridge::InvokeRequest>(std::move(translated)));
+  if (!response) return wire_answer(bridge::wire::refusal_answer(503, "the development server is stopping"));
+  return wire_answer(bridge::wire::to_answer(std::move(*response)));
 }
 
 HttpResponse page_file(const RouteContext& context, const HttpRequest& request) {
@@ -172,11 +106,15 @@ bool carries_token(const RouteContext& context, const HttpRequest& request) {
   return token && same_token(*token, context.token);
 }
 
-bool is_bridge_call(const HttpRequest& request) {
-  return std::string_view(request.target).substr(0, kBridgePrefix.size()) == kBridgePrefix;
+bool is_bridge_call(const HttpRequest& request) { return bridge::wire::is_call_path(request.target); }
+
+bridge::wire::Caller page_caller(const RouteContext& context) {
+  // Only the served page holds the token and only this server's origin passes
+  // the checks on the head, so a call that gets this far comes from the page.
+  return bridge::wire::Caller{context.origin + "/", context.origin, "main", "main"};
 }
 
-HttpResponse answer(const RouteContext& context, const HttpRequest& request) {
+HttpResponse answer(const RouteContext& context, HttpRequest& request) {
   if (request.method == "OPTIONS") {
     // Only same-origin requests reach here, and they need no CORS grant; a
     // preflight from another origin was refused by from_this_server.

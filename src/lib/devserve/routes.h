@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "bridge/wire.h"
 #include "devserve/dev_server.h"
 #include "devserve/http_io.h"
 
@@ -26,7 +27,11 @@ bool carries_token(const RouteContext& context, const HttpRequest& request);
 
 bool is_bridge_call(const HttpRequest& request);
 
-HttpResponse answer(const RouteContext& context, const HttpRequest& request);
+// Answers the request; a bridge call's body is moved into the call.
+HttpResponse answer(const RouteContext& context, HttpRequest& request);
+
+// The caller of every bridge call that passed the checks on the head.
+bridge::wire::Caller page_caller(const RouteContext& context);
 
 // The page with the token's meta element placed first in its head.
 std::string with_token_meta(const std::string& html, const std::string& token);

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ipc_request.h"
+#include "platform/app_origin.h"
 
 namespace sorv::platform {
 namespace {

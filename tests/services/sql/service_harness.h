@@ -42,7 +42,7 @@ class ServiceCaller {
     CommandCall call{request, service.name(), command, grants_, context_};
     auto result = spec->run(call);
     if (!result) return Answer{false, nullptr, result.error().message, ""};
-    return Answer{true, result.value().json, "", result.value().json_dump()};
+    return Answer{true, result.value().value(), "", result.value().json_dump()};
   }
 
   const config::ShellContext& context() const { return context_; }

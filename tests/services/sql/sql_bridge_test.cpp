@@ -85,7 +85,7 @@ TEST_F(SqlThroughTheBridge, SixtyFourCallsInFlightOnOneDatabaseAllAnswer) {
   auto count = invoke("plugin:sql|select", {{"db", "sqlite:sorv.db"},
                                             {"query", "SELECT count(*) AS n FROM customers"},
                                             {"values", json::array()}});
-  EXPECT_EQ(count.payload.json, json::parse(R"([{"n": 48}])"));
+  EXPECT_EQ(count.payload.value(), json::parse(R"([{"n": 48}])"));
 }
 
 TEST_F(SqlThroughTheBridge, FailuresReachThePageAsTheirText) {

@@ -6,12 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "bridge/wire.h"
+#include "platform/app_origin.h"
+#include "platform/gtk/bridge_caller.h"
 #include "platform/gtk/browser_window.h"
 #include "platform/gtk/gobject_ref.h"
-#include "platform/ipc_request.h"
+#include "platform/gtk/main_thread_queue.h"
 
 namespace sorv::platform::gtk {
 namespace {
+
+using bridge::wire::Answer;
 
 constexpr gsize kBodyChunk = 256 * 1024;
 
@@ -38,14 +43,17 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
   g_bytes_unref(bytes);
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason_phrase(status));
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // The engine takes the response's type from the header map when there is
+  // one, whatever was set on the response itself: the map must carry it.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers over
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void finish_answer(WebKitURISchemeRequest* request, IpcHttpAnswer answer) {
+void finish_answer(WebKitURISchemeRequest* request, Answer answer) {
   finish(request, answer.status, answer.content_type, std::move(answer.body));
 }
 
@@ -94,9 +102,9 @@ class PendingCall {
   explicit PendingCall(WebKitURISchemeRequest* request) : request_(request) { g_object_ref(request_); }
   ~PendingCall() {
     if (request_ == nullptr) return;
-    post_answer(request_, error_answer(400, "the call ended without an answer"));
+    post_answer(request_, bridge::wire::refusal_answer(400, "the call ended without an answer"));
   }
-  void answer(IpcHttpAnswer answer) {
+  void answer(Answer answer) {
     WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
     if (request != nullptr) post_answer(request, std::move(answer));
   }
@@ -104,19 +112,14 @@ class PendingCall {
  private:
   struct Delivery {
     WebKitURISchemeRequest* request;
-    IpcHttpAnswer answer;
+    Answer answer;
   };
   // Takes over the request's reference.
-  static void post_answer(WebKitURISchemeRequest* request, IpcHttpAnswer answer) {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-          finish_answer(delivery->request, std::move(delivery->answer));
-          g_object_unref(delivery->request);
-          return G_SOURCE_REMOVE;
-        },
-        new Delivery{request, std::move(answer)}, nullptr);
+  static void post_answer(WebKitURISchemeRequest* request, Answer answer) {
+    run_on_main_thread([delivery = std::make_shared<Delivery>(Delivery{request, std::move(answer)})] {
+      finish_answer(delivery->request, std::move(delivery->answer));
+      g_object_unref(delivery->request);
+    });
   }
 
   WebKitURISchemeRequest* request_;
@@ -125,22 +128,30 @@ class PendingCall {
 struct IpcJob {
   GRef<WebKitURISchemeRequest> request;
   std::shared_ptr<const WindowHost> host;
-  IpcHttpRequest http;
+  bridge::wire::Call call;
+  bridge::wire::Caller caller;
   GRef<GInputStream> body;
 };
 
 void dispatch(std::unique_ptr<IpcJob> job) {
-  auto translated = to_invoke_request(job->http);
-  if (auto* failure = std::get_if<IpcRequestError>(&translated))
-    return finish_answer(job->request.get(), error_answer(failure->status, failure->message));
+  auto translated = bridge::wire::to_request(std::move(job->call), job->caller);
+  if (auto* refusal = std::get_if<bridge::wire::Refusal>(&translated))
+    return finish_answer(job->request.get(), bridge::wire::refusal_answer(*refusal));
   if (!job->host->invoke)
-    return finish_answer(job->request.get(), error_answer(400, "the bridge is not ready"));
+    return finish_answer(job->request.get(), bridge::wire::refusal_answer(400, "the bridge is not ready"));
   auto call = std::make_shared<PendingCall>(job->request.get());
   job->host->invoke(std::get<bridge::InvokeRequest>(std::move(translated)),
-                    [call](bridge::InvokeResponse response) { call->answer(to_http_answer(response)); });
+                    [call](bridge::InvokeResponse response) {
+                      call->answer(bridge::wire::to_answer(std::move(response)));
+                    });
 }
 
 void read_body_chunk(std::unique_ptr<IpcJob> job);
+
+void append(bridge::Bytes& body, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  body.insert(body.end(), bytes, bytes + size);
+}
 
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<IpcJob> job(static_cast<IpcJob*>(data));
@@ -148,11 +159,12 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
   if (chunk == nullptr) {
     g_clear_error(&error);
-    return finish_answer(job->request.get(), error_answer(400, "failed to read the call's body"));
+    return finish_answer(job->request.get(),
+                         bridge::wire::refusal_answer(400, "failed to read the call's body"));
   }
   gsize size = 0;
-  auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
-  if (size > 0) job->http.body.insert(job->http.body.end(), bytes, bytes + size);
+  const void* bytes = g_bytes_get_data(chunk, &size);
+  if (size > 0) append(job->call.body, bytes, size);
   g_bytes_unref(chunk);
   if (size == 0) return dispatch(std::move(job));
   read_body_chunk(std::move(job));
@@ -171,13 +183,14 @@ void read_body_chunk(std::unique_ptr<IpcJob> job) {
                                                           sizeof buffer, nullptr, &error);
       if (n == 0) return dispatch(std::move(job));
       if (n > 0) {
-        job->http.body.insert(job->http.body.end(), buffer, buffer + n);
+        append(job->call.body, buffer, static_cast<std::size_t>(n));
         continue;
       }
       bool would_block = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
       g_clear_error(&error);
       if (!would_block)
-        return finish_answer(job->request.get(), error_answer(400, "failed to read the call's body"));
+        return finish_answer(job->request.get(),
+                             bridge::wire::refusal_answer(400, "failed to read the call's body"));
       break;
     }
   }
@@ -186,7 +199,7 @@ void read_body_chunk(std::unique_ptr<IpcJob> job) {
 }
 
 void collect_header(const char* name, const char* value, gpointer data) {
-  static_cast<IpcHttpRequest*>(data)->headers.emplace_back(name, value);
+  static_cast<bridge::wire::Call*>(data)->headers.emplace_back(name, value);
 }
 
 void start_call(WebKitURISchemeRequest* request, const BrowserWindow& window, std::string path) {
@@ -194,11 +207,11 @@ void start_call(WebKitURISchemeRequest* request, const BrowserWindow& window, st
   job->request = GRef<WebKitURISchemeRequest>::share(request);
   job->host = window.host();
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  job->http.method = method != nullptr ? method : "GET";
-  job->http.path = std::move(path);
-  job->http.page_url = window.page_url();
+  job->call.method = method != nullptr ? method : "GET";
+  job->call.target = std::move(path);
+  job->caller = window_caller(window);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
-    soup_message_headers_foreach(headers, collect_header, &job->http);
+    soup_message_headers_foreach(headers, collect_header, &job->call);
   job->body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!job->body) return dispatch(std::move(job));
   read_body_chunk(std::move(job));
@@ -214,7 +227,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer) {
   }
   std::string path = g_uri_get_path(uri);
   g_uri_unref(uri);
-  if (is_ipc_path(path)) return start_call(request, *window, std::move(path));
+  if (bridge::wire::is_call_path(path)) return start_call(request, *window, std::move(path));
   serve_asset(request, window->host(), std::move(path));
 }
 

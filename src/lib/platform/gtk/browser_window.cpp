@@ -6,10 +6,10 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/bridge_messages.h"
 #include "platform/gtk/file_chooser.h"
 #include "platform/gtk/pixbuf.h"
 #include "platform/gtk/print.h"
-#include "platform/ipc_request.h"
 
 namespace sorv::embedded {
 extern const std::string_view default_window_icon_rgba;
@@ -88,6 +88,7 @@ void BrowserWindow::build_view(WebKitWebContext* context) {
   }
   view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", scripts, nullptr));
+  attach_bridge_messages(scripts, view_);
   g_object_unref(scripts);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, TRUE);

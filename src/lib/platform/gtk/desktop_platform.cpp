@@ -8,7 +8,7 @@
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/test_control.h"
 #include "platform/gtk/web_context.h"
-#include "platform/ipc_request.h"
+#include "platform/app_origin.h"
 
 namespace sorv::platform {
 namespace gtk {
@@ -31,6 +31,15 @@ std::string page_for(const config::WindowSettings& settings) {
   const char* test_page = faults::test_build() ? std::getenv("SORV_TEST_PAGE") : nullptr;
   if (test_page != nullptr && *test_page != '\0') return test_page;
   return app_page_url(settings.url.empty() ? "index.html" : settings.url);
+}
+
+// A test executable may give the window another label, to show that the
+// grants are matched on the calling window's own label.
+config::WindowSettings labelled(const config::WindowSettings& settings) {
+  const char* label = faults::test_build() ? std::getenv("SORV_TEST_WINDOW_LABEL") : nullptr;
+  config::WindowSettings copy = settings;
+  if (label != nullptr && *label != '\0') copy.label = label;
+  return copy;
 }
 
 }  // namespace
@@ -61,7 +70,8 @@ WebKitWebContext* GtkPlatform::web_context(const std::string& data_directory) {
   return context_.get();
 }
 
-Result<Window*> GtkPlatform::create_window(const config::WindowSettings& settings, WindowHost host) {
+Result<Window*> GtkPlatform::create_window(const config::WindowSettings& configured, WindowHost host) {
+  const config::WindowSettings settings = labelled(configured);
   if (find_window(settings.label) != nullptr)
     return make_error("a window labelled " + settings.label + " already exists");
   WebKitWebContext* context = web_context(host.data_directory);

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -56,6 +57,13 @@ json window_state(BrowserWindow& window) {
       {"title", gtk != nullptr ? gtk_window_get_title(gtk) : ""},
       {"url", window.page_url()},
       {"zoom", window.web_view() != nullptr ? webkit_web_view_get_zoom_level(window.web_view()) : 0.0}};
+}
+
+// The window the commands reach when they name none: "main", unless the test
+// gave the window another label.
+std::string default_label() {
+  const char* label = std::getenv("SORV_TEST_WINDOW_LABEL");
+  return label != nullptr && *label != '\0' ? label : "main";
 }
 
 }  // namespace
@@ -193,7 +201,7 @@ std::string TestControl::handle_tray(const std::vector<std::string>& words) {
 }
 
 std::string TestControl::handle_window(const std::vector<std::string>& words) {
-  BrowserWindow* window = platform_.browser_window(words[2].empty() ? "main" : words[2]);
+  BrowserWindow* window = platform_.browser_window(words[2].empty() ? default_label() : words[2]);
   if (window == nullptr) return failed("no window");
   if (words[1] == "state") return window_state(*window).dump();
   if (words[1] == "minimize") {
@@ -207,7 +215,7 @@ std::string TestControl::handle_window(const std::vector<std::string>& words) {
 }
 
 void TestControl::eval_js(int id, const std::string& body) {
-  BrowserWindow* window = platform_.browser_window("main");
+  BrowserWindow* window = platform_.browser_window(default_label());
   if (window == nullptr || window->web_view() == nullptr) return answer(id, failed("no window"));
   struct Call {
     std::weak_ptr<TestControl*> control;

@@ -134,11 +134,8 @@ Result<SelectedRows> Connection::select(const std::string& query, const nlohmann
     SelectedRows collected;
     collected.text = "[";
     auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
-      if (!collected.rows.empty()) collected.text += ',';
-      auto row = decode_row(stmt, &collected.text);
-      if (!row) return row.error();
-      collected.rows.push_back(std::move(row).value());
-      return ok();
+      if (collected.count++ > 0) collected.text += ',';
+      return write_row(stmt, collected.text);
     });
     collected.text += ']';
     if (!done) {

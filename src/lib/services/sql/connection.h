@@ -24,9 +24,9 @@ struct ExecuteOutcome {
   std::int64_t last_insert_id = 0;
 };
 
-// The rows of a select, and the same rows written out with their keys in column order.
+// The rows of a select, written out as the JSON answer with their keys in column order.
 struct SelectedRows {
-  nlohmann::json rows = nlohmann::json::array();
+  std::size_t count = 0;
   std::string text;
 };
 

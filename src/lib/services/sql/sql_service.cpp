@@ -88,7 +88,7 @@ class SqlService final : public Service {
         [](sql::Connection& connection, const std::string& query, const json& values) -> Result<Payload> {
           auto selected = connection.select(query, values);
           if (!selected) return selected.error();
-          return Payload::of_json(std::move(selected.value().rows), std::move(selected.value().text));
+          return Payload::of_json_text(std::move(selected.value().text));
         });
   }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace sorv::sql {
 
@@ -81,53 +82,73 @@ void write_number(Number value, std::string& out) {
   out.append(buffer, error == std::errc() ? end : buffer);
 }
 
-// Decodes one value and, when asked, writes it out in the same pass.
-nlohmann::json decode_value(sqlite3_stmt* stmt, int column, std::string* text) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: {
-      const auto value = static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
-      if (text) write_number(value, *text);
-      return value;
+// A BLOB answers as an array of byte values. Written from a table of the 256
+// texts "0,".."255," straight into the answer, since a picture of a few
+// megabytes is a few million values.
+void write_bytes(const std::uint8_t* data, std::size_t size, std::string& out) {
+  struct Texts {
+    char text[256][4];
+    std::uint8_t length[256];
+    Texts() {
+      for (unsigned v = 0; v < 256; ++v) {
+        auto [end, error] = std::to_chars(text[v], text[v] + 3, v);
+        length[v] = static_cast<std::uint8_t>(end - text[v]);
+        text[v][length[v]] = ',';
+      }
     }
+  };
+  static const Texts kTexts;
+  out += '[';
+  if (size > 0) {
+    const std::size_t start = out.size();
+    out.resize(start + size * 4);
+    char* at = out.data() + start;
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint8_t v = data[i];
+      std::memcpy(at, kTexts.text[v], 4);
+      at += kTexts.length[v] + 1;
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()) - 1);  // without the last comma
+  }
+  out += ']';
+}
+
+void write_value(sqlite3_stmt* stmt, int column, std::string& out) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      write_number(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)), out);
+      return;
     case SQLITE_FLOAT: {
       const double value = sqlite3_column_double(stmt, column);
-      if (text) {
-        if (std::isfinite(value))
-          write_number(value, *text);
-        else
-          *text += "null";  // JSON has no infinity; the value reads as null, as when written by nlohmann
+      // JSON has no infinity; the value reads as null, as when written by nlohmann.
+      if (!std::isfinite(value)) {
+        out += "null";
+        return;
       }
-      return value;
+      // A whole REAL keeps its point, so a reader that tells integers from
+      // reals sees what SQLite stored; the page reads either as the same number.
+      const std::size_t start = out.size();
+      write_number(value, out);
+      if (out.find_first_of(".e", start) == std::string::npos) out += ".0";
+      return;
     }
     case SQLITE_TEXT: {
       const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       std::string_view value(data == nullptr ? "" : data,
                              static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-      if (!is_valid_utf8(value)) {
-        if (text) *text += "null";
-        return nullptr;
-      }
-      if (text) write_string(value, *text);
-      return std::string(value);
+      if (is_valid_utf8(value))
+        write_string(value, out);
+      else
+        out += "null";
+      return;
     }
     case SQLITE_BLOB: {
       const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
-      auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-      nlohmann::json bytes = nlohmann::json::array();
-      if (text) *text += '[';
-      for (std::size_t i = 0; i < size; ++i) {
-        bytes.push_back(data[i]);
-        if (text) {
-          if (i > 0) *text += ',';
-          write_number(static_cast<unsigned>(data[i]), *text);
-        }
-      }
-      if (text) *text += ']';
-      return bytes;
+      write_bytes(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)), out);
+      return;
     }
     default:
-      if (text) *text += "null";
-      return nullptr;
+      out += "null";
   }
 }
 
@@ -147,10 +168,11 @@ Result<std::size_t> bind_values(sqlite3_stmt* stmt, const nlohmann::json& values
   return wanted;
 }
 
-Result<nlohmann::json> decode_row(sqlite3_stmt* stmt, std::string* text) {
-  nlohmann::json row = nlohmann::json::object();
+Result<void> write_row(sqlite3_stmt* stmt, std::string& out) {
   const int columns = sqlite3_column_count(stmt);
-  if (text) *text += '{';
+  // A later column of the same name wins when the page parses the row, as
+  // JSON.parse keeps the last of repeated keys.
+  out += '{';
   for (int c = 0; c < columns; ++c) {
     const int kind = sqlite3_column_type(stmt, c);
     if (kind != SQLITE_NULL && kind != SQLITE_INTEGER && kind != SQLITE_FLOAT && kind != SQLITE_TEXT &&
@@ -159,17 +181,13 @@ Result<nlohmann::json> decode_row(sqlite3_stmt* stmt, std::string* text) {
       return make_error(std::string("unsupported datatype: ") + (declared ? declared : "UNKNOWN"));
     }
     const char* name = sqlite3_column_name(stmt, c);
-    const std::string_view key = name ? name : "";
-    if (text) {
-      if (c > 0) *text += ',';
-      write_string(key, *text);
-      *text += ':';
-    }
-    // A later column of the same name wins, in the object as in the text.
-    row[std::string(key)] = decode_value(stmt, c, text);
+    if (c > 0) out += ',';
+    write_string(name ? name : "", out);
+    out += ':';
+    write_value(stmt, c, out);
   }
-  if (text) *text += '}';
-  return row;
+  out += '}';
+  return ok();
 }
 
 bool is_valid_utf8(std::string_view text) {

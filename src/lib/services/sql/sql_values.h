@@ -21,12 +21,12 @@ Error database_error(sqlite3* db);
 // objects as TEXT holding their JSON form. Returns how many values it used.
 Result<std::size_t> bind_values(sqlite3_stmt* stmt, const nlohmann::json& values, std::size_t first);
 
-// One result row as an object from column name to value, decoded by the kind
-// that SQLite stored: NULL null, INTEGER integer, REAL number, TEXT string
-// (null when it is not valid UTF-8), BLOB array of byte values. With `text`,
-// the same row is also appended to it as JSON with its keys in column order
-// (an object of `nlohmann::json` sorts them).
-Result<nlohmann::json> decode_row(sqlite3_stmt* stmt, std::string* text = nullptr);
+// Appends one result row to `out` as a JSON object from column name to value,
+// keys in column order, each value by the kind that SQLite stored: NULL null,
+// INTEGER integer, REAL number, TEXT string (null when it is not valid UTF-8),
+// BLOB array of byte values. The rows go straight to the answer's text; no
+// JSON value is built for them.
+Result<void> write_row(sqlite3_stmt* stmt, std::string& out);
 
 bool is_valid_utf8(std::string_view text);
 
