@@ -46,6 +46,8 @@ export function controlClient(base) {
     // The next `times` requests of that method and API path answer `status` with `message`.
     failNext: (method, path, { status = 500, message, times = 1 } = {}) =>
       call('POST', '/fail', { method, path, status, message, times }),
+    // Until reset, `route` ("POST /auth/login") answers `status` and `body` instead.
+    answer: (route, status, body) => call('POST', '/answer', { route, status, body }),
     revokeTokens: () => call('POST', '/revoke-tokens', {}),
     reset: () => call('POST', '/reset', {}),
     seed: (counts) => call('POST', '/seed', counts),
