@@ -74,6 +74,7 @@ describe('a cache file of another version', () => {
     test(`a file ${name} is brought to the current tables in place`, async (t) => {
       const home = await homeWithCache(statements);
       t.after(() => home.remove());
+      const { products } = await serviceCall('GET', '/products', { token: await tokenOf(OWNER) });
       const { page, shell } = await open(t, { home });
       await standin.control.hold(LISTS);
       await signIn(page);
@@ -99,7 +100,6 @@ describe('a cache file of another version', () => {
       }
 
       // The write-back works on the migrated file.
-      const { products } = await serviceCall('GET', '/products', { token: await tokenOf(OWNER) });
       await standin.control.release();
       await waitForPull(page);
       await writtenBack(shell, products.length);
@@ -117,6 +117,7 @@ describe('a cache shared by two accounts', () => {
     const ownerToken = await tokenOf(OWNER);
     const { products } = await serviceCall('GET', '/products', { token: ownerToken });
     const owner = await serviceCall('GET', '/auth/me', { token: ownerToken });
+    const other = await serviceCall('GET', '/auth/me', { token: await tokenOf(OTHER) });
     await signIn(page);
     await waitForPull(page);
     await writtenBack(shell, products.length);
@@ -129,7 +130,6 @@ describe('a cache shared by two accounts', () => {
     await standin.control.hold(LISTS);
     await signIn(page, OTHER);
     await standin.control.waitHeld(LISTS);
-    const other = await serviceCall('GET', '/auth/me', { token: await tokenOf(OTHER) });
     await eventually(async () => (await scalar(shell, 'SELECT value FROM sync_meta WHERE key=?', ['user_id'])) === other.id,
       { what: 'the cache claimed for the other user' });
     for (const table of ['products', 'customers', 'orders', 'order_items']) {

@@ -38,6 +38,8 @@ async function open(t, { timeoutMs } = {}) {
 
 const authFile = (client) => client.shell.readJsonFile(client.shell.authFile);
 const toast = (page, text) => page.getByRole('alert').filter({ hasText: text });
+// The sign-in card's own error box, apart from any error toast still shown.
+const formError = (page, text) => page.locator('form').getByRole('alert').getByText(text);
 
 async function openCustomerForm(page) {
   await navColumn(page).entry('customers').click();
@@ -67,7 +69,7 @@ describe('an answer that never comes', () => {
     await signIn(page);
     const form = signInForm(page);
     await page.getByRole('button', { name: '处理中...' }).waitFor();
-    await form.alert.getByText(TIMEOUT_TEXT).waitFor({ timeout: SHORT_TIMEOUT_MS + 10000 });
+    await formError(page, TIMEOUT_TEXT).waitFor({ timeout: SHORT_TIMEOUT_MS + 10000 });
     assert.equal(await form.submitSignIn.isEnabled(), true);
     await standin.control.release();
     await standin.control.reset();
@@ -91,8 +93,7 @@ describe('a service that cannot be reached', () => {
 
     await navColumn(page).signOut.click();
     await signIn(page);
-    const form = signInForm(page);
-    await form.alert.getByText(UNREACHABLE_TEXT).waitFor({ timeout: 10000 });
+    await formError(page, UNREACHABLE_TEXT).waitFor({ timeout: 10000 });
     assert.equal(await page.getByText(/Failed to fetch|Load failed|NetworkError/).count(), 0);
   });
 });
@@ -103,34 +104,31 @@ describe('a token the service stops taking', () => {
     const { page, shell } = client;
     await signIn(page);
     await waitForPull(page);
-    const cachedCustomers = await eventually(async () => {
-      const [{ n }] = await shell.invoke('plugin:sql|select', {
-        db: 'sqlite:sorv.db', query: 'SELECT count(*) AS n FROM customers', values: [],
-      });
-      return n > 0 && n;
-    }, { what: 'cached customers' });
+    const select = (query) => shell.invoke('plugin:sql|select', { db: 'sqlite:sorv.db', query, values: [] });
+    // The write-back of a pull is done once its time is noted.
+    await eventually(async () => (await select("SELECT value FROM sync_meta WHERE key='last_synced_at'")).length,
+      { what: 'the write-back' });
+    const [{ n: cachedCustomers }] = await select('SELECT count(*) AS n FROM customers');
+    assert.ok(cachedCustomers > 0);
     await standin.control.revokeTokens();
     await navColumn(page).entry('customers').click();
     await page.getByRole('button', { name: '新增客户' }).click();
     await page.getByPlaceholder('请输入客户姓名').fill('过期后的客户');
     await page.getByRole('button', { name: '保存客户' }).click();
 
-    const form = signInForm(page);
-    await form.alert.getByText('登录已过期，请重新登录').waitFor({ timeout: 10000 });
+    await formError(page, '登录已过期，请重新登录').waitFor({ timeout: 10000 });
     assert.equal(await navColumn(page).heading.count(), 0);
     const stored = await eventually(async () => {
       const file = await authFile(client);
       return file && !('token' in file) && file;
     }, { what: 'auth.json without a token' });
     assert.equal(stored.refresh_token, undefined);
-    const [{ n }] = await shell.invoke('plugin:sql|select', {
-      db: 'sqlite:sorv.db', query: 'SELECT count(*) AS n FROM customers', values: [],
-    });
+    const [{ n }] = await select('SELECT count(*) AS n FROM customers');
     assert.equal(n, cachedCustomers, 'the cache is kept');
 
     await signIn(page);
     await navColumn(page).heading.waitFor();
-    assert.equal(await form.alert.count(), 0);
+    assert.equal(await page.getByText('登录已过期，请重新登录').count(), 0);
   });
 });
 
@@ -149,7 +147,7 @@ describe('sign-in answers whose tokens are not text', () => {
       await standin.control.answer(route, 200, answer);
       if (route.endsWith('login')) await signIn(page);
       else await register(page, { email: 'token.test@sorv.test', password: 'secret1', name: '测试' });
-      await signInForm(page).alert.getByText('服务器返回的登录凭证无效').waitFor();
+      await formError(page, '服务器返回的登录凭证无效').waitFor();
       const stored = await authFile(client);
       assert.equal(stored?.token, undefined);
       assert.equal(stored?.refresh_token, undefined);

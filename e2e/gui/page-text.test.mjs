@@ -33,27 +33,44 @@ async function withWindow(extraEnv, body) {
   }
 }
 
-// The pixels of the sign-in heading, as the screen shows them.
-async function headingPixels(control, name) {
-  const box = await waitFor(
-    () => control.evalJs(`
-      const h = document.querySelector('h1');
-      if (!h || h.textContent !== 'Sorv农资商户' || document.fonts.status !== 'loaded') return null;
-      const r = h.getBoundingClientRect();
-      return { x: Math.floor(r.x), y: Math.floor(r.y), w: Math.ceil(r.width), h: Math.ceil(r.height) };`),
-    { what: 'the sign-in heading' },
-  );
-  const [id] = await desktop.windows();
-  const file = path.join(desktop.root, `${name}.png`);
-  await desktop.x('import', ['-window', id, file]);
-  // The heading is centred; a wider crop holds it whichever font draws it.
-  const crop = `${box.w + 200}x${box.h}+${Math.max(0, box.x - 100)}+${box.y}`;
+// The pixels of one region of a screenshot, as raw RGB.
+async function pixels(file, { left, top, right, bottom }) {
+  const crop = `${right - left}x${bottom - top}+${left}+${top}`;
   const { stdout } = await run('convert', [file, '-crop', crop, '+repage', '-depth', '8', 'rgb:-'], {
     encoding: 'buffer',
     env: desktop.env,
     maxBuffer: 64 * 1024 * 1024,
   });
   return stdout;
+}
+
+// A screenshot of the screen once the sign-in heading is drawn and stays as
+// it is, with the heading's place on the screen.
+async function headingShot(control, name) {
+  const inPage = await waitFor(
+    () => control.evalJs(`
+      const h = document.querySelector('h1');
+      if (!h || h.textContent !== 'Sorv农资商户' || document.fonts.status !== 'loaded') return null;
+      const r = h.getBoundingClientRect();
+      return { left: Math.floor(r.left), top: Math.floor(r.top), right: Math.ceil(r.right), bottom: Math.ceil(r.bottom) };`),
+    { what: 'the sign-in heading' },
+  );
+  const [id] = await desktop.windows();
+  const at = await desktop.geometry(id);
+  const box = { left: at.x + inPage.left, top: at.y + inPage.top, right: at.x + inPage.right, bottom: at.y + inPage.bottom };
+  const file = path.join(desktop.root, `${name}.png`);
+  // The screen lags the page by a frame or more: wait until two looks agree
+  // and the heading's place holds more than the background.
+  let previous = null;
+  await waitFor(async () => {
+    await desktop.x('import', ['-window', 'root', file]);
+    const now = await pixels(file, box);
+    const drawn = new Set(now).size > 8;
+    const steady = previous !== null && now.equals(previous);
+    previous = now;
+    return drawn && steady;
+  }, { what: `a steady drawing of the heading (${name})`, interval: 300 });
+  return { file, box };
 }
 
 test('the heading\'s Chinese is drawn by the installed CJK font', async () => {
@@ -65,16 +82,22 @@ test('the heading\'s Chinese is drawn by the installed CJK font', async () => {
   <selectfont><rejectfont><glob>*NotoSansCJK*</glob><glob>*NotoSerifCJK*</glob></rejectfont></selectfont>
 </fontconfig>
 `);
-  const withFont = await withWindow({}, (control) => headingPixels(control, 'heading-cjk'));
-  const withoutFont = await withWindow({ FONTCONFIG_FILE: conf }, (control) => headingPixels(control, 'heading-no-cjk'));
-  assert.equal(withFont.length, withoutFont.length);
+  const withFont = await withWindow({}, (control) => headingShot(control, 'heading-cjk'));
+  const withoutFont = await withWindow({ FONTCONFIG_FILE: conf }, (control) => headingShot(control, 'heading-no-cjk'));
+  // One region for both, wide enough for the heading in either font.
+  const region = {
+    left: Math.min(withFont.box.left, withoutFont.box.left),
+    top: Math.min(withFont.box.top, withoutFont.box.top),
+    right: Math.max(withFont.box.right, withoutFont.box.right),
+    bottom: Math.max(withFont.box.bottom, withoutFont.box.bottom),
+  };
+  const [a, b] = await Promise.all([pixels(withFont.file, region), pixels(withoutFont.file, region)]);
+  assert.equal(a.length, b.length);
   let differing = 0;
-  for (let i = 0; i < withFont.length; i += 3) {
-    if (withFont[i] !== withoutFont[i] || withFont[i + 1] !== withoutFont[i + 1] || withFont[i + 2] !== withoutFont[i + 2]) {
-      differing += 1;
-    }
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) differing += 1;
   }
-  const share = differing / (withFont.length / 3);
+  const share = differing / (a.length / 3);
   assert.ok(share > 0.02, `only ${(share * 100).toFixed(2)} % of the heading changes without the CJK font`);
 });
 
