@@ -27,14 +27,7 @@ beforeEach(() => standin.control.reset());
 const sql = (shell, query, values = []) => shell.invoke('plugin:sql|select', { db: DB, query, values });
 const scalar = async (shell, query, values) => Object.values((await sql(shell, query, values))[0] ?? {})[0];
 
-async function serviceCall(method, path, { token, body } = {}) {
-  const response = await fetch(`${standin.origin}/api${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body && JSON.stringify(body),
-  });
-  return response.json();
-}
+const serviceCall = (...args) => standin.call(...args);
 const tokenOf = async (account) => (await serviceCall('POST', '/auth/login', { body: account })).accessToken;
 
 // A cache file as a client of that time left it, in a home of its own.
