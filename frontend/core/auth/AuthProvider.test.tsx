@@ -169,6 +169,17 @@ describe('tokens that are not text', () => {
     expect(auth()).toMatchObject({ isAuthenticated: false, error: '服务器返回的登录凭证无效' });
   });
 
+  it('a stored token that is not text is dropped at start-up without asking the service', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    file.set('token', [[['nested']]]);
+    file.set('refresh_token', 'r');
+    const auth = await mountAuth();
+    expect(api.setToken).not.toHaveBeenCalled();
+    expect(api.getCurrentUser).not.toHaveBeenCalled();
+    expect(file.size).toBe(0);
+    expect(auth()).toMatchObject({ loading: false, isAuthenticated: false });
+  });
+
   it('a registration ignores a refresh token it does not keep, whatever it is', async () => {
     api.register.mockResolvedValue({ token: 't', refresh_token: { not: 'text' } });
     api.getCurrentUser.mockResolvedValue(USER);

@@ -65,7 +65,9 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     (async () => {
       try {
         const store = await getAuthStore();
-        const token = await store.get<string>('token');
+        const token = await store.get<unknown>('token');
+        // A token that is not text (left by an older client) is dropped like a refused one.
+        if (token !== undefined && token !== null && typeof token !== 'string') throw new Error(BAD_TOKEN_MESSAGE);
         if (token) {
           apiClient.setToken(token);
           const me = await apiClient.getCurrentUser();
