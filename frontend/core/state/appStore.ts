@@ -6,6 +6,7 @@ import { apiClient } from '../api/client';
 import type { Customer, Order, Product } from '../api/types';
 import { cacheOwner } from '../db/cacheOwner';
 import { LocalDb } from '../db/localDb';
+import { failureText } from '../format/failure';
 import type { NavParams, PageId, SyncStatus } from './types';
 
 export type { NavParams, PageId, SyncStatus } from './types';
@@ -40,7 +41,7 @@ type Lists = [Product[], Customer[], Order[]];
 async function writeBack([products, customers, orders]: Lists, syncedAt: string, owner: string | null) {
   const failures = new Map<string, number>();
   const note = (error: unknown) => {
-    const text = error instanceof Error ? error.message : String(error);
+    const text = failureText(error);
     failures.set(text, (failures.get(text) ?? 0) + 1);
   };
   const writes: (() => Promise<void>)[] = [
