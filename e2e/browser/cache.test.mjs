@@ -183,7 +183,7 @@ describe('records gone from the service', () => {
     const { customers } = await serviceCall('GET', '/customers', { token: await tokenOf(OWNER) });
     await signIn(page);
     await waitForPull(page);
-    await eventually(async () => (await sql(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at'])).length,
+    await eventually(async () => (await sql(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at'])).length > 0,
       { what: 'the end of the write-back' });
     await eventually(() => browser.consoleErrors.filter((e) => e.includes('customers refused')).length >= 2,
       { what: 'both pulls of the sign-in to report' });

@@ -106,7 +106,7 @@ describe('a token the service stops taking', () => {
     await waitForPull(page);
     const select = (query) => shell.invoke('plugin:sql|select', { db: 'sqlite:sorv.db', query, values: [] });
     // The write-back of a pull is done once its time is noted.
-    await eventually(async () => (await select("SELECT value FROM sync_meta WHERE key='last_synced_at'")).length,
+    await eventually(async () => (await select("SELECT value FROM sync_meta WHERE key='last_synced_at'")).length > 0,
       { what: 'the write-back' });
     const [{ n: cachedCustomers }] = await select('SELECT count(*) AS n FROM customers');
     assert.ok(cachedCustomers > 0);
