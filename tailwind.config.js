@@ -16,7 +16,9 @@ export default {
         teal: Object.fromEntries(shades.map((s) => [s, brandShade(s)])),
       },
       fontFamily: {
-        sans: ['"Plus Jakarta Sans"', 'Inter', 'system-ui', 'sans-serif'],
+        // Chinese text needs a CJK font named before the generic families:
+        // system-ui and sans-serif may resolve to fonts without its glyphs.
+        sans: ['"Plus Jakarta Sans"', 'Inter', '"Noto Sans CJK SC"', 'system-ui', 'sans-serif'],
       },
       borderRadius: {
         '4xl': '2rem',

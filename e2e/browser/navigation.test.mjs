@@ -58,6 +58,48 @@ test('an entry dropped onto itself changes nothing and writes nothing', async (t
   assert.equal(await localStorageItem(page, 'sorv-nav-prefs'), null);
 });
 
+// Drags that end anywhere but on another entry: released over the page, over
+// the gap below the entries, or called off with Escape.
+const ENDINGS = [
+  ['released over the page', async (page) => {
+    const main = await page.locator('main').boundingBox();
+    await page.mouse.move(main.x + main.width / 2, main.y + main.height / 2, { steps: 8 });
+    await page.mouse.up();
+  }],
+  ['released over the column below the entries', async (page) => {
+    const column = await page.locator('aside').boundingBox();
+    const last = await navColumn(page).entry('region-analysis').boundingBox();
+    await page.mouse.move(column.x + column.width / 2, last.y + last.height + 40, { steps: 8 });
+    await page.mouse.up();
+  }],
+  ['called off with Escape', async (page) => {
+    const main = await page.locator('main').boundingBox();
+    await page.mouse.move(main.x + 200, main.y + 200, { steps: 8 });
+    await page.keyboard.press('Escape');
+    await page.mouse.up();
+  }],
+];
+
+for (const [ending, finish] of ENDINGS) {
+  test(`a drag ${ending} is forgotten: a later drag of the settings entry moves nothing`, async (t) => {
+    const { page } = await signedIn(t);
+    const nav = navColumn(page);
+    await nav.entry('orders').hover();
+    await page.mouse.down();
+    const from = await nav.entry('orders').boundingBox();
+    await page.mouse.move(from.x + from.width / 2 + 10, from.y + from.height / 2 + 10, { steps: 4 });
+    await finish(page);
+    assert.deepEqual(mainGroup(await nav.entryIds()), DEFAULT_ORDER.slice(0, 6));
+
+    await nav.entry('settings').dragTo(nav.entry('customers'));
+    assert.deepEqual(mainGroup(await nav.entryIds()), DEFAULT_ORDER.slice(0, 6));
+    assert.equal(await localStorageItem(page, 'sorv-nav-prefs'), null);
+    // Reordering still works after such a drag.
+    await nav.entry('orders').dragTo(nav.entry('customers'));
+    assert.deepEqual(mainGroup(await nav.entryIds()), ['home', 'products', 'customers', 'orders', 'delivery', 'inventory']);
+  });
+}
+
 // The layouts as stored by the settings page; the column must draw each after a reload.
 const LAYOUTS = [
   ['default', 224, true],

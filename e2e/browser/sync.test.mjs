@@ -16,14 +16,7 @@ before(async () => {
 after(() => standin?.stop());
 beforeEach(() => standin.control.reset());
 
-async function serviceCall(method, path, { token, body } = {}) {
-  const response = await fetch(`${standin.origin}/api${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body && JSON.stringify(body),
-  });
-  return response.json();
-}
+const serviceCall = (...args) => standin.call(...args);
 
 const ownerToken = async () => (await serviceCall('POST', '/auth/login', { body: OWNER })).accessToken;
 const isLow = (p) => (p.stock ?? 0) <= (p.stockAlert ?? 0);

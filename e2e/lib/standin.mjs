@@ -25,7 +25,19 @@ export async function startStandin() {
     timeoutMs: 10000,
   });
   const base = proc.match[1];
-  return { origin: base, control: controlClient(base), stop: proc.stop };
+  return { origin: base, control: controlClient(base), call: serviceClient(base), stop: proc.stop };
+}
+
+// The service's API as another client of the shop would call it: the parsed answer.
+export function serviceClient(base) {
+  return async (method, path, { token, body } = {}) => {
+    const response = await fetch(`${base}/api${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+      body: body && JSON.stringify(body),
+    });
+    return response.json();
+  };
 }
 
 export function controlClient(base) {
@@ -46,6 +58,8 @@ export function controlClient(base) {
     // The next `times` requests of that method and API path answer `status` with `message`.
     failNext: (method, path, { status = 500, message, times = 1 } = {}) =>
       call('POST', '/fail', { method, path, status, message, times }),
+    // Until reset, `route` ("POST /auth/login") answers `status` and `body` instead.
+    answer: (route, status, body) => call('POST', '/answer', { route, status, body }),
     revokeTokens: () => call('POST', '/revoke-tokens', {}),
     reset: () => call('POST', '/reset', {}),
     seed: (counts) => call('POST', '/seed', counts),

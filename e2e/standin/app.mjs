@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { HttpError, Router, corsHeaders, isAllowedOrigin, readJson, send, sendJson } from './http.mjs';
 import { assistRoutes } from './routes/assist.mjs';
 import { authRoutes } from './routes/auth.mjs';
-import { Failures, Holds, controlRoutes } from './routes/controls.mjs';
+import { Answers, Failures, Holds, controlRoutes, routeKeys } from './routes/controls.mjs';
 import { customerRoutes } from './routes/customers.mjs';
 import { orderRoutes } from './routes/orders.mjs';
 import { productRoutes } from './routes/products.mjs';
@@ -24,6 +24,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   const store = createStore();
   const holds = new Holds();
   const failures = new Failures();
+  const answers = new Answers();
   const log = [];
   const settings = { updateVersion };
   const router = new Router();
@@ -34,7 +35,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   }
   uploadRoutes(api, root);
   updateRoutes(root, settings);
-  controlRoutes(root, { store, holds, failures, log, settings });
+  controlRoutes(root, { store, holds, failures, answers, log, settings });
   seedSample(store);
 
   let origin = `http://${host}:${port}`;
@@ -72,9 +73,13 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
       }
     }
     const apiPath = path.startsWith('/api/') ? path.slice(4) : null;
-    if (req.method === 'GET' && apiPath && holds.isHeld(apiPath)) await holds.wait(apiPath);
+    const keys = apiPath ? routeKeys(req.method, apiPath) : [];
+    const heldKey = keys.find((key) => holds.isHeld(key));
+    if (heldKey) await holds.wait(heldKey);
     const failure = apiPath && failures.take(req.method, apiPath);
     if (failure) throw new HttpError(failure.status, failure.message);
+    const replaced = answers.find(keys);
+    if (replaced) return sendJson(req, res, replaced.status, replaced.body);
     const answer = await route.run(store, context);
     if (Array.isArray(answer)) sendJson(req, res, answer[0], answer[1]);
     else send(req, res, answer.status, answer.bytes, answer.type, answer.headers);

@@ -4,9 +4,10 @@
 // The first stdout line is "standin listening on <origin>".
 //
 // Test controls, on paths the application never calls (browser requests refused):
-//   POST /__test/hold {paths: ["/products", ...]}   hold those list answers
+//   POST /__test/hold {paths: ["/products", "POST /customers", ...]}   hold those answers
 //   POST /__test/release {paths?}                    let them go (all when none given)
 //   GET  /__test/held                                how many requests wait per path
+//   POST /__test/answer {route: "POST /auth/login", status, body}   answer that route so instead
 //   POST /__test/revoke-tokens                       every issued token stops working
 //   POST /__test/reset                               back to the sample shop
 //   POST /__test/seed {products, customers, orders}  replace the owner's lists with bulk data

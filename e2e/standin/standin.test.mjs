@@ -259,6 +259,30 @@ describe('test controls and downloads', () => {
     }
   });
 
+  test('a held write answers only after its release, and holds no other method', async () => {
+    const token = await signIn();
+    await call('POST', '/__test/hold', { body: { paths: ['POST /customers'] } });
+    assert.equal((await call('GET', '/api/customers', { token })).status, 200, 'GET is not held');
+    const pending = call('POST', '/api/customers', { token, body: { name: '等待中的客户' } });
+    while ((await call('GET', '/__test/held')).json.held['POST /customers'] !== 1) {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    await call('POST', '/__test/release', { body: {} });
+    assert.equal((await pending).status, 201);
+  });
+
+  test('a replaced answer stands in for the route until reset', async () => {
+    const bad = { accessToken: [[['nested']]], refresh_token: { deep: true } };
+    const set = await call('POST', '/__test/answer', { body: { route: 'POST /auth/login', status: 200, body: bad } });
+    assert.equal(set.status, 200);
+    assert.deepEqual((await call('POST', '/api/auth/login', { body: SAMPLE_OWNER })).json, bad);
+    await call('POST', '/__test/reset', { body: {} });
+    assert.equal(typeof (await call('POST', '/api/auth/login', { body: SAMPLE_OWNER })).json.accessToken, 'string');
+    for (const route of ['/auth/login', 'FETCH /auth/login', 7]) {
+      assert.equal((await call('POST', '/__test/answer', { body: { route } })).status, 400, String(route));
+    }
+  });
+
   test('seeding fills the owner\'s shop with the asked numbers of records', async () => {
     await call('POST', '/__test/seed', { body: { products: 300, customers: 200, orders: 100 } });
     const token = await signIn();

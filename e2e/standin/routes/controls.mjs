@@ -1,11 +1,12 @@
 // Controls for tests under "/__test/", a path the application never calls:
-// hold list answers, make chosen requests fail, revoke tokens, reseed data,
-// read the request log.
+// hold answers, make chosen requests fail, replace answers, revoke tokens,
+// reseed data, read the request log.
 
 import { fail } from '../http.mjs';
 import { SAMPLE_OWNER, seedBulk, seedSample } from '../sample.mjs';
 
-// Holds keep the answers of chosen API paths (e.g. "/products") back until released.
+// Holds keep the answers of chosen API paths back until released: a bare path
+// ("/products") holds its GET answers, "POST /customers" that method's.
 export class Holds {
   constructor() {
     this.held = new Map(); // path -> list of release callbacks
@@ -76,20 +77,49 @@ function plannedFailure(body) {
   return { method: method.toUpperCase(), path, failure: { status, message: String(message ?? '服务器内部错误'), times } };
 }
 
+const ROUTE_KEY = /^(?:(GET|POST|PUT|PATCH|DELETE) )?\/\S*$/;
+
 const pathList = (body) => {
   const paths = body.paths ?? [];
-  if (!Array.isArray(paths) || paths.some((p) => typeof p !== 'string' || !p.startsWith('/'))) {
-    fail(400, 'paths must be a list of API paths such as "/products"');
+  if (!Array.isArray(paths) || paths.some((p) => typeof p !== 'string' || !ROUTE_KEY.test(p))) {
+    fail(400, 'paths must be a list of API paths such as "/products" or "POST /customers"');
   }
   return paths;
 };
+
+/** The hold and answer keys that a request matches, most specific first. */
+export function routeKeys(method, apiPath) {
+  return method === 'GET' ? [`GET ${apiPath}`, apiPath] : [`${method} ${apiPath}`];
+}
+
+// Answers put in place of what chosen routes would answer ("POST /auth/login"),
+// until cleared: for answers the service must never give, such as a token that
+// is not text.
+export class Answers {
+  constructor() {
+    this.byRoute = new Map(); // "METHOD /path" -> { status, body }
+  }
+
+  find(keys) {
+    for (const key of keys) if (this.byRoute.has(key)) return this.byRoute.get(key);
+    return undefined;
+  }
+
+  set(route, status, body) {
+    this.byRoute.set(route, { status, body });
+  }
+
+  clear() {
+    this.byRoute.clear();
+  }
+}
 
 const count = (value) => {
   const n = Number(value ?? 0);
   return Number.isInteger(n) && n >= 0 && n <= 100000 ? n : fail(400, 'counts must be whole numbers');
 };
 
-export function controlRoutes(root, { store, holds, failures, log, settings }) {
+export function controlRoutes(root, { store, holds, failures, answers, log, settings }) {
   const control = (method, path, handler) => root(method, `/__test${path}`, handler, { open: true, control: true });
   control('POST', '/hold', (s, { body }) => {
     holds.hold(pathList(body));
@@ -102,6 +132,15 @@ export function controlRoutes(root, { store, holds, failures, log, settings }) {
     failures.plan(method, path, failure);
     return [200, { planned: { method, path, ...failure } }];
   });
+  control('POST', '/answer', (s, { body }) => {
+    const [route] = pathList({ paths: [body.route] });
+    const status = Number(body.status ?? 200);
+    if (!route.includes(' ') || !Number.isInteger(status) || status < 100 || status > 599) {
+      fail(400, 'route must be "METHOD /path" and status an HTTP status');
+    }
+    answers.set(route, status, body.body ?? {});
+    return [200, { route, status }];
+  });
   control('POST', '/revoke-tokens', () => {
     const revoked = store.tokens.size;
     store.tokens.clear();
@@ -110,6 +149,7 @@ export function controlRoutes(root, { store, holds, failures, log, settings }) {
   control('POST', '/reset', () => {
     holds.release();
     failures.clear();
+    answers.clear();
     log.length = 0;
     seedSample(store);
     return [200, { ok: true }];

@@ -94,6 +94,144 @@ describe('request', () => {
   });
 });
 
+/** A service that takes the request and never answers, until the client gives up. */
+function silentService() {
+  const signals: AbortSignal[] = [];
+  vi.stubGlobal(
+    'fetch',
+    vi.fn((_url: string, init: RequestInit = {}) => {
+      signals.push(init.signal!);
+      return new Promise<Response>((_resolve, reject) => {
+        init.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+      });
+    }),
+  );
+  return signals;
+}
+
+/** An answer whose head arrives and whose body never ends, until the request is aborted (as fetch does). */
+function endlessBody(signal: AbortSignal) {
+  const body = new ReadableStream({
+    start: (controller) =>
+      signal.addEventListener('abort', () => controller.error(new DOMException('aborted', 'AbortError'))),
+  });
+  return new Response(body, { status: 200 });
+}
+
+describe('answers that never come and services that cannot be reached', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    delete globalThis.__SORV_REQUEST_TIMEOUT_MS__;
+  });
+
+  const calls: [string, (c: ApiClient) => Promise<unknown>][] = [
+    ['a JSON request', (c) => c.getProducts()],
+    ['an upload', (c) => c.uploadImage(btoa('x'), 'a.jpg')],
+  ];
+
+  it.each(calls)('%s gives up after 30 s with the time-out text', async (_name, call) => {
+    vi.useFakeTimers();
+    const signals = silentService();
+    const failed = expect(call(client)).rejects.toThrow('请求超时，请检查网络连接');
+    await vi.advanceTimersByTimeAsync(29_999);
+    expect(signals[0].aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await failed;
+  });
+
+  it.each(calls)('%s also gives up when the body of the answer never ends', async (_name, call) => {
+    vi.useFakeTimers();
+    vi.stubGlobal('fetch', vi.fn(async (_url: string, init: RequestInit) => endlessBody(init.signal!)));
+    const failed = expect(call(client)).rejects.toThrow('请求超时，请检查网络连接');
+    await vi.advanceTimersByTimeAsync(30_000);
+    await failed;
+  });
+
+  it('takes a shorter time limit set for the running page', async () => {
+    vi.useFakeTimers();
+    globalThis.__SORV_REQUEST_TIMEOUT_MS__ = 50;
+    silentService();
+    const failed = expect(client.getOrders()).rejects.toThrow('请求超时，请检查网络连接');
+    await vi.advanceTimersByTimeAsync(50);
+    await failed;
+  });
+
+  it.each([0, -5, Number.NaN, Infinity])('ignores a time limit of %s', async (value) => {
+    vi.useFakeTimers();
+    globalThis.__SORV_REQUEST_TIMEOUT_MS__ = value;
+    const signals = silentService();
+    const failed = expect(client.getOrders()).rejects.toThrow('请求超时');
+    await vi.advanceTimersByTimeAsync(29_000);
+    expect(signals[0].aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1_000);
+    await failed;
+  });
+
+  it.each([
+    ['Chromium', new TypeError('Failed to fetch')],
+    ['WebKit', new TypeError('Load failed')],
+    ['WebKitGTK', new TypeError('Could not connect to server')],
+  ])('a connection refused (%s) fails with the connection text', async (_engine, error) => {
+    vi.stubGlobal('fetch', vi.fn().mockRejectedValue(error));
+    await expect(client.getCustomers()).rejects.toThrow('无法连接服务器，请检查网络连接');
+    await expect(client.uploadImage(btoa('x'), 'a.jpg')).rejects.toThrow('无法连接服务器，请检查网络连接');
+  });
+
+  it('a connection that breaks inside the answer fails with the connection text', async () => {
+    const broken = new Response(
+      new ReadableStream({ start: (controller) => controller.error(new TypeError('network error')) }),
+      { status: 200 },
+    );
+    vi.stubGlobal('fetch', vi.fn().mockResolvedValue(broken));
+    await expect(client.getOrders()).rejects.toThrow('无法连接服务器，请检查网络连接');
+  });
+
+  it('a successful answer that is not JSON still fails with the parser\'s error', async () => {
+    service({ 'GET /orders': new Response('<html>', { status: 200 }) });
+    await expect(client.getOrders()).rejects.toThrow(SyntaxError);
+  });
+
+  it('the time limit ends with the answer: a later timer finds nothing to stop', async () => {
+    vi.useFakeTimers();
+    service({ 'GET /orders': json([]) });
+    await expect(client.getOrders()).resolves.toEqual([]);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('a refused token', () => {
+  it('tells the listeners once for all requests in flight with it', async () => {
+    service({ 'GET /products': json({}, 401), 'GET /customers': json({}, 401), 'GET /orders': json({}, 401) });
+    const heard = vi.fn();
+    client.onTokenExpired(heard);
+    client.setToken('tk');
+    const pulls = [client.getProducts(), client.getCustomers(), client.getOrders()];
+    for (const pull of pulls) await expect(pull).rejects.toThrow('TOKEN_EXPIRED');
+    expect(heard).toHaveBeenCalledOnce();
+  });
+
+  it('keeps a token given meanwhile, and says nothing when no token was sent', async () => {
+    let answer!: (r: Response) => void;
+    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>((resolve) => (answer = resolve))));
+    const heard = vi.fn();
+    const stop = client.onTokenExpired(heard);
+    client.setToken('old');
+    const pending = client.getOrders();
+    client.setToken('new');
+    answer(json({}, 401));
+    await expect(pending).rejects.toThrow('TOKEN_EXPIRED');
+    expect(client.token).toBe('new');
+    expect(heard).not.toHaveBeenCalled();
+
+    client.clearToken();
+    const unsigned = client.getOrders();
+    answer(json({}, 401));
+    await expect(unsigned).rejects.toThrow('TOKEN_EXPIRED');
+    expect(heard).not.toHaveBeenCalled();
+    stop();
+  });
+});
+
 describe('sign-in operations', () => {
   it('trims the address and picks the access token', async () => {
     const sent = service({ 'POST /auth/login': json({ accessToken: 'A', token: 'T', refresh_token: 'R' }) });

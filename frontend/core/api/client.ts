@@ -53,6 +53,7 @@ export class ApiClient implements TokenHolder {
   token: string | null = null;
   _shopId: string | null = null;
   _shopPromise: Promise<ServiceObject> | null = null;
+  private expiryListeners = new Set<() => void>();
 
   request<T = unknown>(path: string, init: JsonInit = {}): Promise<T> {
     return requestJson<T>(this, path, init);
@@ -66,6 +67,18 @@ export class ApiClient implements TokenHolder {
     this.token = null;
     this._shopId = null;
     this._shopPromise = null;
+  }
+
+  /** Calls `listener` when the service refuses the token; gives the function that stops it. */
+  onTokenExpired(listener: () => void): () => void {
+    this.expiryListeners.add(listener);
+    return () => {
+      this.expiryListeners.delete(listener);
+    };
+  }
+
+  tokenExpired(): void {
+    for (const listener of [...this.expiryListeners]) listener();
   }
 
   /** The one shop lookup shared by every caller until it fails or the shop changes. */

@@ -1,9 +1,12 @@
 // The single road of every JSON call to the service, through the browser
 // view's own HTTP client.
 import { API_BASE_URL } from './config';
+import { exchange } from './transport';
 
 export interface TokenHolder {
   token: string | null;
+  /** Told once when the service refuses the token this holder still held. */
+  tokenExpired?(): void;
 }
 
 export const TOKEN_EXPIRED = 'TOKEN_EXPIRED';
@@ -27,25 +30,31 @@ function failureMessage(text: string, fallback: string): string {
 
 export async function requestJson<T>(holder: TokenHolder, path: string, init: JsonInit = {}): Promise<T> {
   const headers: Record<string, string> = { 'Content-Type': 'application/json', ...init.headers };
-  if (holder.token) headers.Authorization = `Bearer ${holder.token}`;
-  const response = await fetch(API_BASE_URL + path, { ...init, headers });
-
-  if (response.status === 401) {
-    // The sign-in state stays as it is; only this client stops sending the token.
-    holder.token = null;
-    throw new Error(TOKEN_EXPIRED);
-  }
-  if (!response.ok) {
-    let message = `请求失败 (${response.status})`;
-    try {
-      const text = await response.text();
-      console.error(`[API] ${init.method ?? 'GET'} ${path} ${response.status}:`, text);
-      message = failureMessage(text, message);
-    } catch {
-      // An unreadable answer keeps the status message.
+  const sentToken = holder.token;
+  if (sentToken) headers.Authorization = `Bearer ${sentToken}`;
+  return exchange(API_BASE_URL + path, { ...init, headers }, async (response) => {
+    if (response.status === 401) {
+      // Only the token this request carried is dropped: one given to the
+      // client meanwhile (a new sign-in) stays, and the holder hears of the
+      // expiry once, not once per request that was in flight with it.
+      if (sentToken && holder.token === sentToken) {
+        holder.token = null;
+        holder.tokenExpired?.();
+      }
+      throw new Error(TOKEN_EXPIRED);
     }
-    throw new Error(message);
-  }
-  const text = await response.text();
-  return (text === '' ? {} : JSON.parse(text)) as T;
+    if (!response.ok) {
+      let message = `请求失败 (${response.status})`;
+      try {
+        const text = await response.text();
+        console.error(`[API] ${init.method ?? 'GET'} ${path} ${response.status}:`, text);
+        message = failureMessage(text, message);
+      } catch {
+        // An unreadable answer keeps the status message.
+      }
+      throw new Error(message);
+    }
+    const text = await response.text();
+    return (text === '' ? {} : JSON.parse(text)) as T;
+  });
 }

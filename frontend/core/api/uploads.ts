@@ -3,11 +3,15 @@
 import { API_BASE_URL } from './config';
 import { imageKeyFromUrl } from './images';
 import type { TokenHolder } from './request';
+import { exchange } from './transport';
 import type { UploadedImage } from './types';
 
+// An answer that is not JSON counts as an empty object; an answer that cannot
+// be read at all (a broken connection, the time limit) fails the upload.
 async function readJsonOrEmpty(response: Response): Promise<Record<string, unknown>> {
+  const text = await response.text();
   try {
-    const data: unknown = await response.json();
+    const data: unknown = JSON.parse(text);
     return data !== null && typeof data === 'object' ? (data as Record<string, unknown>) : {};
   } catch {
     return {};
@@ -17,10 +21,11 @@ async function readJsonOrEmpty(response: Response): Promise<Record<string, unkno
 async function sendForm(holder: TokenHolder, path: string, form: FormData): Promise<Record<string, unknown>> {
   const headers: Record<string, string> = {};
   if (holder.token) headers.Authorization = `Bearer ${holder.token}`;
-  const response = await fetch(API_BASE_URL + path, { method: 'POST', headers, body: form });
-  const data = await readJsonOrEmpty(response);
-  if (!response.ok) throw new Error(String(data.error || `上传失败 (${response.status})`));
-  return data;
+  return exchange(API_BASE_URL + path, { method: 'POST', headers, body: form }, async (response) => {
+    const data = await readJsonOrEmpty(response);
+    if (!response.ok) throw new Error(String(data.error || `上传失败 (${response.status})`));
+    return data;
+  });
 }
 
 export function decodeBase64(base64: string): Uint8Array<ArrayBuffer> {

@@ -31,14 +31,25 @@ const api = vi.hoisted(() => ({
   login: vi.fn(),
   register: vi.fn(),
   logout: vi.fn(),
+  onTokenExpired: vi.fn(),
 }));
 vi.mock('../api/client', () => ({ apiClient: api }));
+
+// Whose the cache is: recorded here in the order of the calls.
+const claims = vi.hoisted(() => [] as string[]);
+vi.mock('../db/cacheOwner', () => ({
+  claimCache: vi.fn(async (userId: string) => void claims.push(userId)),
+}));
+
+/** Tells the provider that the service refused the token, as the client does. */
+const expireToken = () => act(async () => api.onTokenExpired.mock.calls.forEach(([listener]) => listener()));
 
 const USER = { id: 'u1', name: '张店长', phone: '138', created_at: '2024-01-01T00:00:00.000Z' };
 
 beforeEach(() => {
   file.clear();
   fileOps.length = 0;
+  claims.length = 0;
   Object.values(api).forEach((fn) => fn.mockReset());
   vi.resetModules();
 });
@@ -135,6 +146,85 @@ describe('sign-in and registration', () => {
       await expect(run).rejects.toThrow(text);
     });
     expect(auth().error).toBe(text);
+  });
+});
+
+describe('tokens that are not text', () => {
+  const NESTED = [[['a'], [['b']]], [[['c']]]];
+  it.each([
+    ['login', { token: NESTED, refresh_token: 'r' }],
+    ['login', { token: 't', refresh_token: { deep: NESTED } }],
+    ['login', { token: 42 }],
+    ['login', { token: '' }],
+    ['register', { token: { value: 't' } }],
+  ] as const)('a %s answer %j fails the sign-in and writes nothing', async (action, answer) => {
+    api[action].mockResolvedValue(answer);
+    const auth = await mountAuth();
+    await act(async () => {
+      const run = action === 'login' ? auth().login('a@b.c', 'secret') : auth().register('a@b.c', 'secret', 'n');
+      await expect(run).rejects.toThrow('服务器返回的登录凭证无效');
+    });
+    expect(fileOps).toEqual([]);
+    expect(api.setToken).not.toHaveBeenCalled();
+    expect(auth()).toMatchObject({ isAuthenticated: false, error: '服务器返回的登录凭证无效' });
+  });
+
+  it('a stored token that is not text is dropped at start-up without asking the service', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    file.set('token', [[['nested']]]);
+    file.set('refresh_token', 'r');
+    const auth = await mountAuth();
+    expect(api.setToken).not.toHaveBeenCalled();
+    expect(api.getCurrentUser).not.toHaveBeenCalled();
+    expect(file.size).toBe(0);
+    expect(auth()).toMatchObject({ loading: false, isAuthenticated: false });
+  });
+
+  it('a registration ignores a refresh token it does not keep, whatever it is', async () => {
+    api.register.mockResolvedValue({ token: 't', refresh_token: { not: 'text' } });
+    api.getCurrentUser.mockResolvedValue(USER);
+    const auth = await mountAuth();
+    await act(() => auth().register('a@b.c', 'secret', 'n'));
+    expect([...file.keys()]).toEqual(['token']);
+  });
+});
+
+describe('the cache and a refused token', () => {
+  it('claims the cache for the user before the user is shown, at start-up and at sign-in', async () => {
+    file.set('token', 't');
+    api.getCurrentUser.mockResolvedValue(USER);
+    const auth = await mountAuth();
+    expect(claims).toEqual(['u1']);
+    await act(() => auth().logout());
+    api.login.mockResolvedValue({ token: 't2' });
+    api.getCurrentUser.mockResolvedValue({ ...USER, id: 'u2' });
+    await act(() => auth().login('b@b.c', 'secret'));
+    expect(claims).toEqual(['u1', 'u2']);
+  });
+
+  it('a refused token signs the user out, keeps nothing of the sign-in and says why', async () => {
+    file.set('token', 't');
+    file.set('refresh_token', 'r');
+    api.getCurrentUser.mockResolvedValue(USER);
+    const auth = await mountAuth();
+    expect(auth().isAuthenticated).toBe(true);
+    await expireToken();
+    expect(auth()).toMatchObject({ isAuthenticated: false, error: '登录已过期，请重新登录' });
+    expect(file.size).toBe(0);
+    expect(api.clearToken).toHaveBeenCalled();
+    expect(api.logout).not.toHaveBeenCalled();
+
+    // The next sign-in clears the notice.
+    api.login.mockResolvedValue({ token: 't2' });
+    await act(() => auth().login('a@b.c', 'secret'));
+    expect(auth()).toMatchObject({ isAuthenticated: true, error: null });
+  });
+
+  it('a refusal while nobody is signed in changes nothing', async () => {
+    const auth = await mountAuth();
+    await expireToken();
+    expect(auth()).toMatchObject({ isAuthenticated: false, error: null });
+    expect(fileOps).toEqual([]);
   });
 });
 

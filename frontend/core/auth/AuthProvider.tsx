@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { apiClient } from '../api/client';
 import type { User } from '../api/types';
+import { claimCache } from '../db/cacheOwner';
 import { AuthContext, type AuthContextValue } from './AuthContext';
 import { getAuthStore } from './authStore';
 
@@ -27,8 +28,29 @@ async function forgetStoredSignIn(): Promise<void> {
 }
 
 interface SignInAnswer {
-  token: string;
-  refresh_token?: string;
+  token: unknown;
+  refresh_token?: unknown;
+}
+
+export const EXPIRED_MESSAGE = '登录已过期，请重新登录';
+export const BAD_TOKEN_MESSAGE = '服务器返回的登录凭证无效';
+
+// Only text is kept as a token: "auth.json" must not take whatever the answer holds.
+function tokensOf(answer: SignInAnswer, keepRefreshToken: boolean) {
+  const { token, refresh_token: refresh } = answer;
+  const refreshGiven = keepRefreshToken && refresh !== undefined && refresh !== null && refresh !== '';
+  if (typeof token !== 'string' || !token || (refreshGiven && typeof refresh !== 'string')) {
+    throw new Error(BAD_TOKEN_MESSAGE);
+  }
+  return { token, refreshToken: refreshGiven ? (refresh as string) : undefined };
+}
+
+// The cache is made the user's before the user is set, so that nothing reads
+// another user's rows once the frame is shown. Its failure only shows as a
+// failed cache read.
+function signedIn(me: User): User {
+  claimCache(me.id || me.email || '').catch((error: unknown) => console.error('切换本地缓存失败:', error));
+  return me;
 }
 
 export function AuthProvider({ children }: { children?: ReactNode }) {
@@ -43,11 +65,13 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     (async () => {
       try {
         const store = await getAuthStore();
-        const token = await store.get<string>('token');
+        const token = await store.get<unknown>('token');
+        // A token that is not text (left by an older client) is dropped like a refused one.
+        if (token !== undefined && token !== null && typeof token !== 'string') throw new Error(BAD_TOKEN_MESSAGE);
         if (token) {
           apiClient.setToken(token);
           const me = await apiClient.getCurrentUser();
-          if (!cancelled) setUser(me);
+          if (!cancelled) setUser(signedIn(me));
         }
       } catch (e) {
         console.error('Auth init error:', e);
@@ -68,13 +92,13 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     async (send: () => Promise<SignInAnswer>, keepRefreshToken: boolean, fallback: string) => {
       setError(null);
       try {
-        const answer = await send();
+        const { token, refreshToken } = tokensOf(await send(), keepRefreshToken);
         const store = await getAuthStore();
-        await store.set('token', answer.token);
-        if (keepRefreshToken && answer.refresh_token) await store.set('refresh_token', answer.refresh_token);
+        await store.set('token', token);
+        if (refreshToken) await store.set('refresh_token', refreshToken);
         await store.save();
-        apiClient.setToken(answer.token);
-        setUser(await apiClient.getCurrentUser());
+        apiClient.setToken(token);
+        setUser(signedIn(await apiClient.getCurrentUser()));
       } catch (e) {
         const text = messageOf(e) ?? fallback;
         setError(text);
@@ -94,6 +118,20 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
     (email: string, password: string, name: string, shopName?: string, phone?: string) =>
       signIn(() => apiClient.register(email, password, name, shopName, phone), false, '注册失败'),
     [signIn],
+  );
+
+  // A refused token signs the user out as the sign-out button does, minus the
+  // request that the service would refuse too, and the sign-in page says why.
+  useEffect(
+    () =>
+      apiClient.onTokenExpired(() => {
+        if (!userRef.current) return;
+        void forgetStoredSignIn().then(() => {
+          setUser(null);
+          setError(EXPIRED_MESSAGE);
+        });
+      }),
+    [],
   );
 
   const logout = useCallback(async () => {

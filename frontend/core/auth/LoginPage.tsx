@@ -52,7 +52,10 @@ export function LoginPage() {
 
   return (
     <div className="relative h-full w-full overflow-y-auto bg-gradient-to-br from-teal-50 via-white to-slate-100 dark:from-slate-950 dark:via-slate-900 dark:to-teal-950">
-      <div className="pointer-events-none absolute -right-32 -top-32 h-96 w-96 rounded-full bg-amber-300/20 blur-3xl" />
+      {/* The glow reaches past the corner; its own clipping layer keeps it from widening the page. */}
+      <div className="pointer-events-none absolute inset-0 overflow-hidden">
+        <div className="absolute -right-32 -top-32 h-96 w-96 rounded-full bg-amber-300/20 blur-3xl" />
+      </div>
       <div className="relative mx-auto flex min-h-full w-full max-w-sm flex-col justify-center px-4 py-10">
         <div className="mb-8 flex flex-col items-center text-center">
           <img src="/logo.png" alt="Sorv" className="h-24 w-24 rounded-3xl shadow-xl shadow-teal-500/20" />

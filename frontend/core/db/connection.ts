@@ -1,19 +1,20 @@
 // The cache database is opened once for the life of the page; every caller
 // that arrives while the opening runs shares it.
 import { Database } from '../bridge/sql';
-import { CREATE_STATEMENTS, DB_NAME } from './schema';
+import { migrate } from './migrate';
+import { DB_NAME } from './schema';
 
 let openDb: Database | null = null;
 let opening: Promise<Database> | null = null;
 
+/** Creates the missing tables, or migrates the file to the current tables. */
 export async function initSchema(db?: Database): Promise<void> {
-  const target = db ?? (await getDb());
-  for (const statement of CREATE_STATEMENTS) await target.execute(statement);
+  await migrate(db ?? (await getDb()));
 }
 
 async function open(): Promise<Database> {
   const db = await Database.load(DB_NAME);
-  // Counted as open before the tables are made: a failed CREATE fails this
+  // Counted as open before the tables are made: a failed migration fails this
   // opening's callers, and later calls use the database without retrying it.
   openDb = db;
   await initSchema(db);

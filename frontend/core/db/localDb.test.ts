@@ -19,7 +19,7 @@ function sqlService(answer: Handler = () => []) {
       ? Promise.reject(result.message)
       : cmd === 'plugin:sql|execute'
         ? (result ?? [1, 0])
-        : result;
+        : (result ?? []);
   });
   return calls;
 }
@@ -31,6 +31,10 @@ async function freshModules() {
   const { getDb } = await import('./connection');
   return { LocalDb, getDb };
 }
+
+// Reads of the cache's rows, not the look at the file's version and tables on opening.
+const isRowRead = (c: { cmd: string; query?: string }) =>
+  c.cmd === 'plugin:sql|select' && !/^(PRAGMA|SELECT name FROM sqlite_master)/.test(c.query ?? '');
 
 const creates = (calls: { query?: string }[]) =>
   calls.filter((c) => c.query?.startsWith('CREATE')).map((c) => c.query!.match(/EXISTS (\w+)/)![1]);
@@ -47,7 +51,7 @@ describe('getDb', () => {
     expect(calls.filter((c) => c.cmd === 'plugin:sql|load')).toHaveLength(1);
     expect(creates(calls)).toEqual(['products', 'customers', 'orders', 'order_items', 'sync_meta']);
     // No read runs before the tables exist.
-    const firstSelect = calls.findIndex((c) => c.cmd === 'plugin:sql|select');
+    const firstSelect = calls.findIndex(isRowRead);
     expect(firstSelect).toBeGreaterThan(calls.findIndex((c) => c.query?.includes('sync_meta')));
   });
 
@@ -90,10 +94,10 @@ describe('getDb', () => {
     await vi.waitFor(() => expect(creates(calls)).toContain('orders'));
     const late = LocalDb.getSyncMeta('last_synced_at');
     await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(calls.some((c) => c.cmd === 'plugin:sql|select')).toBe(false);
+    expect(calls.some(isRowRead)).toBe(false);
     releaseCreate();
     await Promise.all([opening, late]);
-    const selectAt = calls.findIndex((c) => c.cmd === 'plugin:sql|select');
+    const selectAt = calls.findIndex(isRowRead);
     expect(selectAt).toBeGreaterThan(calls.findIndex((c) => c.query?.includes('EXISTS sync_meta')));
   });
 });

@@ -1,59 +1,66 @@
-// The only code that runs SQL on the cache. Each operation opens the database
-// through getDb and runs its statements through the shell's SQL service; errors
-// of the service pass to the caller unchanged.
+// The data-access object of the cache: every read and write of its rows. Each
+// operation opens the database (through withCache, which also keeps it the
+// signed-in user's) and runs its statements through the shell's SQL service;
+// errors of the service pass to the caller unchanged.
 import type { Customer, Order, OrderItem, Product } from '../api/types';
 import type { BindValue } from '../bridge/sql';
-import { getDb } from './connection';
+import { withCache } from './cacheOwner';
+import {
+  CUSTOMERS,
+  ORDER_ITEMS,
+  ORDERS,
+  PRODUCTS,
+  SYNC_META,
+  insertStatement,
+  type TableDef,
+} from './schema';
 import { bindFields, fromFlag } from './values';
 
-// Column lists exactly as the statements name them; values are bound in this order.
-const PRODUCT_COLUMNS =
-  'id,shop_id,name,spec,unit,cost_price,sell_price,stock,stock_alert,category,brand,barcode,image_url,' +
-  'description,is_active,created_at,updated_at,pending_sync';
-const CUSTOMER_COLUMNS =
-  'id,shop_id,name,phone,address,region,avatar_url,notes,balance,total_orders,total_amount,created_at,' +
-  'updated_at,pending_sync';
-const ORDER_COLUMNS =
-  'id,shop_id,customer_id,customer_name,status,payment_status,total_amount,paid_amount,discount,notes,' +
-  'delivery_address,delivery_date,created_at,updated_at,pending_sync';
-const ITEM_COLUMNS = 'id,order_id,product_id,product_name,spec,unit,quantity,unit_price,cost_price,subtotal';
-
-const columnsOf = (list: string) => list.split(',');
-const placeholders = (n: number) => `(${Array(n).fill('?').join(',')})`;
-const upsertSql = (table: string, columns: string) =>
-  `INSERT OR REPLACE INTO ${table} (${columns}) VALUES ${placeholders(columnsOf(columns).length)}`;
+/** The tables whose rows a pull brings whole. */
+export type PulledTable = 'products' | 'customers' | 'orders';
 
 const SQL = {
   selectProducts: 'SELECT * FROM products WHERE is_active=1 ORDER BY updated_at DESC',
-  upsertProduct: upsertSql('products', PRODUCT_COLUMNS),
+  upsertProduct: insertStatement(PRODUCTS),
   deleteProduct: 'UPDATE products SET is_active=0, pending_sync=1 WHERE id=?',
   selectCustomers: 'SELECT * FROM customers ORDER BY updated_at DESC',
-  upsertCustomer: upsertSql('customers', CUSTOMER_COLUMNS),
+  upsertCustomer: insertStatement(CUSTOMERS),
   deleteCustomer: 'DELETE FROM customers WHERE id=?',
   selectOrders: 'SELECT * FROM orders ORDER BY created_at DESC',
   selectOrder: 'SELECT * FROM orders WHERE id=?',
   selectOrderItems: 'SELECT * FROM order_items WHERE order_id=?',
-  upsertOrder: upsertSql('orders', ORDER_COLUMNS),
+  upsertOrder: insertStatement(ORDERS),
   deleteOrderItems: 'DELETE FROM order_items WHERE order_id=?',
-  insertOrderItem: `INSERT INTO order_items (${ITEM_COLUMNS}) VALUES ${placeholders(columnsOf(ITEM_COLUMNS).length)}`,
+  insertOrderItem: insertStatement(ORDER_ITEMS, 'INSERT INTO'),
   selectSyncMeta: 'SELECT value FROM sync_meta WHERE key=?',
-  upsertSyncMeta: 'INSERT OR REPLACE INTO sync_meta (key,value) VALUES (?,?)',
+  upsertSyncMeta: insertStatement(SYNC_META),
+  // The ids travel as one JSON text, however long the list. Rows still marked
+  // as changed here stay; order items go with their order.
+  keepOnly: {
+    products: 'DELETE FROM products WHERE COALESCE(pending_sync,0)=0 AND id NOT IN (SELECT value FROM json_each(?))',
+    customers: 'DELETE FROM customers WHERE COALESCE(pending_sync,0)=0 AND id NOT IN (SELECT value FROM json_each(?))',
+    orders:
+      'DELETE FROM orders WHERE COALESCE(pending_sync,0)=0 AND id NOT IN (SELECT value FROM json_each(?)); ' +
+      'DELETE FROM order_items WHERE order_id NOT IN (SELECT id FROM orders)',
+  } satisfies Record<PulledTable, string>,
 } as const;
 
 type Row = Record<string, unknown>;
 
-async function select<T = Row>(query: string, values: unknown[] = []): Promise<T[]> {
-  const db = await getDb();
-  return db.select<T[]>(query, values as BindValue[]);
+function select<T = Row>(query: string, values: unknown[] = []): Promise<T[]> {
+  return withCache((db) => db.select<T[]>(query, values as BindValue[]));
 }
 
 async function execute(query: string, values: unknown[]): Promise<void> {
-  const db = await getDb();
-  await db.execute(query, values as BindValue[]);
+  await withCache((db) => db.execute(query, values as BindValue[]));
 }
 
-const bind = (record: object, columns: string, flags: readonly string[]) =>
-  bindFields(record as Row, columnsOf(columns), flags);
+const bind = (record: object, def: TableDef) =>
+  bindFields(
+    record as Row,
+    def.columns.map((c) => c.name),
+    def.flags,
+  );
 
 export const LocalDb = {
   async getProducts(): Promise<Product[]> {
@@ -64,7 +71,7 @@ export const LocalDb = {
   },
 
   upsertProduct(product: Product): Promise<void> {
-    return execute(SQL.upsertProduct, bind(product, PRODUCT_COLUMNS, ['is_active', 'pending_sync']));
+    return execute(SQL.upsertProduct, bind(product, PRODUCTS));
   },
 
   /** The row stays, inactive and marked pending. */
@@ -78,7 +85,7 @@ export const LocalDb = {
   },
 
   upsertCustomer(customer: Customer): Promise<void> {
-    return execute(SQL.upsertCustomer, bind(customer, CUSTOMER_COLUMNS, ['pending_sync']));
+    return execute(SQL.upsertCustomer, bind(customer, CUSTOMERS));
   },
 
   deleteCustomer(id: string): Promise<void> {
@@ -99,14 +106,14 @@ export const LocalDb = {
   },
 
   upsertOrder(order: Order): Promise<void> {
-    return execute(SQL.upsertOrder, bind(order, ORDER_COLUMNS, ['pending_sync']));
+    return execute(SQL.upsertOrder, bind(order, ORDERS));
   },
 
   /** Replaces the order's items; every row is filed under orderId, whatever the item says. */
   async upsertOrderItems(orderId: string, items: OrderItem[]): Promise<void> {
     await execute(SQL.deleteOrderItems, [orderId]);
     for (const item of items) {
-      await execute(SQL.insertOrderItem, bind({ ...item, order_id: orderId }, ITEM_COLUMNS, []));
+      await execute(SQL.insertOrderItem, bind({ ...item, order_id: orderId }, ORDER_ITEMS));
     }
   },
 
@@ -117,6 +124,11 @@ export const LocalDb = {
 
   setSyncMeta(key: string, value: string): Promise<void> {
     return execute(SQL.upsertSyncMeta, [key, value]);
+  },
+
+  /** Removes the table's cached rows whose id `ids` lacks, except rows with local changes still pending. */
+  keepOnly(table: PulledTable, ids: string[]): Promise<void> {
+    return execute(SQL.keepOnly[table], [JSON.stringify(ids.map(String))]);
   },
 };
 

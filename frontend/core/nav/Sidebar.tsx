@@ -57,6 +57,7 @@ export function Sidebar() {
             onDragStart={drag.start(position)}
             onDragOver={drag.over(position)}
             onDrop={drag.drop(position)}
+            onDragEnd={drag.end}
             isDark={isDark}
           />
         ),

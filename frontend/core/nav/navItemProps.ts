@@ -11,6 +11,7 @@ export interface NavItemProps {
   onDragStart?: (event: DragEvent<HTMLElement>) => void;
   onDragOver?: (event: DragEvent<HTMLElement>) => void;
   onDrop?: (event: DragEvent<HTMLElement>) => void;
+  onDragEnd?: (event: DragEvent<HTMLElement>) => void;
   isDark: boolean;
 }
 
@@ -32,6 +33,7 @@ export function navButtonAttributes(props: NavItemProps, lit: boolean) {
     onDragStart: props.onDragStart,
     onDragOver: props.onDragOver,
     onDrop: props.onDrop,
+    onDragEnd: props.onDragEnd,
     style: lit && !props.isDark ? LIT_GRADIENT : undefined,
   };
 }

@@ -33,9 +33,16 @@ export function useNavDrag(reorder: (from: number, to: number) => void) {
     [source, reorder],
   );
 
+  // Every drag ends here, dropped on an entry, elsewhere or cancelled; a
+  // source kept past its drag would be moved by the next drop of anything.
+  const end = useCallback(() => {
+    setSource(null);
+    setHovered(null);
+  }, []);
+
   const isDragOver = (position: number) => source !== null && hovered === position && source !== position;
 
-  return { start, over, drop, isDragOver };
+  return { start, over, drop, end, isDragOver };
 }
 
 /** Keeps the browser view from handling drops that land between the entries. */

@@ -1,4 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+// Whose the cache is; the tests change it as a sign-in of another user would.
+const owner = vi.hoisted(() => ({ current: 'u1' as string | null }));
+vi.mock('../db/cacheOwner', () => ({ cacheOwner: () => owner.current }));
+
 import { apiClient } from '../api/client';
 import type { Customer, Order, Product } from '../api/types';
 import { LocalDb } from '../db/localDb';
@@ -39,11 +44,13 @@ function cache(rows: { products?: Product[]; customers?: Customer[]; orders?: Or
   vi.spyOn(LocalDb, 'upsertCustomer').mockImplementation(async (c) => void writes.push(`customer ${c.id}`));
   vi.spyOn(LocalDb, 'upsertOrder').mockImplementation(async (o) => void writes.push(`order ${o.id}`));
   vi.spyOn(LocalDb, 'setSyncMeta').mockImplementation(async (k, v) => void writes.push(`${k}=${v}`));
+  vi.spyOn(LocalDb, 'keepOnly').mockImplementation(async (table, ids) => void writes.push(`keep ${table} ${ids}`));
   return writes;
 }
 
 beforeEach(() => {
   useAppStore.setState(initial, true);
+  owner.current = 'u1';
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -68,8 +75,11 @@ describe('syncFromServer', () => {
     const state = useAppStore.getState();
     expect(state.products.map((p) => p.id)).toEqual(['p1', 'p2']);
     expect(state.syncStatus).toEqual({ is_syncing: false, last_synced_at: '2024-05-01T08:00:00.000Z' });
-    await vi.waitFor(() => expect(writes).toHaveLength(5));
+    await vi.waitFor(() => expect(writes).toHaveLength(8));
     expect(writes).toEqual([
+      'keep products p1,p2',
+      'keep customers c1',
+      'keep orders o1',
       'product p1',
       'product p2',
       'customer c1',
@@ -99,9 +109,62 @@ describe('syncFromServer', () => {
         throw 'error returned from database: (code: 19) NOT NULL constraint failed: products.name';
       writes.push(`product ${p.id}`);
     });
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await useAppStore.getState().syncFromServer();
     await vi.waitFor(() => expect(writes.at(-1)).toMatch(/^last_synced_at=/));
-    expect(writes[0]).toBe('product good');
+    expect(writes.filter((w) => w.startsWith('product'))).toEqual(['product good']);
+    await vi.waitFor(() => expect(error).toHaveBeenCalled());
+  });
+
+  it('logs each kind of write-back failure once per pull, with its count', async () => {
+    serviceLists([product('a'), product('b'), product('c')], [customer('c1')], []);
+    cache();
+    const full = 'error returned from database: (code: 13) database or disk is full';
+    vi.spyOn(LocalDb, 'upsertProduct').mockRejectedValue(full);
+    vi.spyOn(LocalDb, 'upsertCustomer').mockRejectedValue(new Error('no such table: customers'));
+    const meta = vi.spyOn(LocalDb, 'setSyncMeta').mockResolvedValue();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await useAppStore.getState().syncFromServer();
+    await vi.waitFor(() => expect(meta).toHaveBeenCalled());
+    await vi.waitFor(() => expect(error).toHaveBeenCalledTimes(2));
+    expect(error.mock.calls).toEqual([
+      ['写入本地缓存失败 (3 次):', full],
+      ['写入本地缓存失败 (1 次):', 'no such table: customers'],
+    ]);
+  });
+
+  it('drops the lists of a pull that another user\'s sign-in overtook, and writes nothing', async () => {
+    useAppStore.setState({ customers: [customer('mine')] });
+    const writes = cache();
+    const lists = deferred<Product[]>();
+    serviceLists([], [customer('theirs')], []).products.mockReturnValue(lists.promise);
+    const pull = useAppStore.getState().syncFromServer();
+    owner.current = 'u2';
+    lists.resolve([product('theirs')]);
+    await pull;
+    const state = useAppStore.getState();
+    expect(state.customers.map((c) => c.id)).toEqual(['mine']);
+    expect(state.syncStatus.is_syncing).toBe(false);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(writes).toEqual([]);
+  });
+
+  it('stops a write-back when another user takes the cache over', async () => {
+    serviceLists([product('p1'), product('p2'), product('p3')], [], []);
+    const writes = cache();
+    const first = deferred<void>();
+    vi.spyOn(LocalDb, 'upsertProduct')
+      .mockImplementationOnce(async (p) => {
+        writes.push(`product ${p.id}`);
+        await first.promise;
+      })
+      .mockImplementation(async (p) => void writes.push(`product ${p.id}`));
+    await useAppStore.getState().syncFromServer();
+    await vi.waitFor(() => expect(writes).toContain('product p1'));
+    owner.current = 'u2';
+    first.resolve();
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(writes.filter((w) => !w.startsWith('keep'))).toEqual(['product p1']);
   });
 
   it('keeps all three lists when one request fails, and shows and logs nothing', async () => {

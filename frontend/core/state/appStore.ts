@@ -4,7 +4,9 @@
 import { create } from 'zustand';
 import { apiClient } from '../api/client';
 import type { Customer, Order, Product } from '../api/types';
+import { cacheOwner } from '../db/cacheOwner';
 import { LocalDb } from '../db/localDb';
+import { failureText } from '../format/failure';
 import type { NavParams, PageId, SyncStatus } from './types';
 
 export type { NavParams, PageId, SyncStatus } from './types';
@@ -29,14 +31,33 @@ export interface AppState {
   refreshAll: () => Promise<void>;
 }
 
-// Writes a pull into the cache one row at a time. Nobody waits for it, and a
-// row that fails is skipped: the next pull brings it again.
-async function writeBack(products: Product[], customers: Customer[], orders: Order[], syncedAt: string) {
-  const ignore = () => undefined;
-  for (const product of products) await LocalDb.upsertProduct(product).catch(ignore);
-  for (const customer of customers) await LocalDb.upsertCustomer(customer).catch(ignore);
-  for (const order of orders) await LocalDb.upsertOrder(order).catch(ignore);
-  await LocalDb.setSyncMeta('last_synced_at', syncedAt).catch(ignore);
+type Lists = [Product[], Customer[], Order[]];
+
+// Writes a pull into the cache. Nobody waits for it. The lists came whole, so
+// the rows the service no longer holds go first; then every row is written,
+// one at a time. A row that fails is skipped (the next pull brings it again),
+// and each kind of failure is logged once, with the number of writes it hit.
+// It stops when another user has taken the cache over meanwhile.
+async function writeBack([products, customers, orders]: Lists, syncedAt: string, owner: string | null) {
+  const failures = new Map<string, number>();
+  const note = (error: unknown) => {
+    const text = failureText(error);
+    failures.set(text, (failures.get(text) ?? 0) + 1);
+  };
+  const writes: (() => Promise<void>)[] = [
+    () => LocalDb.keepOnly('products', products.map((p) => p.id)),
+    () => LocalDb.keepOnly('customers', customers.map((c) => c.id)),
+    () => LocalDb.keepOnly('orders', orders.map((o) => o.id)),
+    ...products.map((product) => () => LocalDb.upsertProduct(product)),
+    ...customers.map((customer) => () => LocalDb.upsertCustomer(customer)),
+    ...orders.map((order) => () => LocalDb.upsertOrder(order)),
+    () => LocalDb.setSyncMeta('last_synced_at', syncedAt),
+  ];
+  for (const write of writes) {
+    if (cacheOwner() !== owner) break;
+    await write().catch(note);
+  }
+  for (const [text, count] of failures) console.error(`写入本地缓存失败 (${count} 次):`, text);
 }
 
 export const useAppStore = create<AppState>()((set, get) => ({
@@ -68,18 +89,25 @@ export const useAppStore = create<AppState>()((set, get) => ({
 
   syncFromServer: async () => {
     set((state) => ({ syncStatus: { ...state.syncStatus, is_syncing: true } }));
-    let lists: [Product[], Customer[], Order[]];
+    const owner = cacheOwner();
+    const endSyncing = () => set((state) => ({ syncStatus: { ...state.syncStatus, is_syncing: false } }));
+    let lists: Lists;
     try {
       lists = await Promise.all([apiClient.getProducts(), apiClient.getCustomers(), apiClient.getOrders()]);
     } catch {
       // A failed pull changes nothing but the syncing flag; the lists stay.
-      set((state) => ({ syncStatus: { ...state.syncStatus, is_syncing: false } }));
+      endSyncing();
+      return;
+    }
+    // Another user signed in while these lists travelled: they are not theirs.
+    if (cacheOwner() !== owner) {
+      endSyncing();
       return;
     }
     const [products, customers, orders] = lists;
     const syncedAt = new Date().toISOString();
     set({ products, customers, orders, syncStatus: { is_syncing: false, last_synced_at: syncedAt } });
-    void writeBack(products, customers, orders, syncedAt);
+    void writeBack(lists, syncedAt, owner);
   },
 
   refreshAll: async () => {

@@ -1,0 +1,166 @@
+// How the client behaves when the service fails it: an answer that never
+// comes, a service that cannot be reached, a token the service stops taking,
+// and sign-in answers whose tokens are not text.
+
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, describe, test } from 'node:test';
+
+import { OWNER, navColumn, openClient, register, signIn, signInForm, waitForPull } from '../lib/session.mjs';
+import { startStandin } from '../lib/standin.mjs';
+import { eventually } from '../lib/wait.mjs';
+
+const TIMEOUT_TEXT = '请求超时，请检查网络连接';
+const UNREACHABLE_TEXT = '无法连接服务器，请检查网络连接';
+// The page's requests give up after this long instead of 30 s.
+const SHORT_TIMEOUT_MS = 1500;
+
+let standin;
+before(async () => {
+  standin = await startStandin();
+});
+after(() => standin?.stop());
+beforeEach(async () => {
+  if (!standin) standin = await startStandin();
+  await standin.control.reset();
+});
+
+async function open(t, { timeoutMs } = {}) {
+  const client = await openClient();
+  t.after(() => client.close());
+  if (timeoutMs) {
+    await client.page.addInitScript((ms) => {
+      window.__SORV_REQUEST_TIMEOUT_MS__ = ms;
+    }, timeoutMs);
+    await client.page.reload();
+  }
+  return client;
+}
+
+const authFile = (client) => client.shell.readJsonFile(client.shell.authFile);
+const toast = (page, text) => page.getByRole('alert').filter({ hasText: text });
+// The sign-in card's own error box, apart from any error toast still shown.
+const formError = (page, text) => page.locator('form').getByRole('alert').getByText(text);
+
+async function openCustomerForm(page) {
+  await navColumn(page).entry('customers').click();
+  await page.getByRole('button', { name: '新增客户' }).click();
+  await page.getByPlaceholder('请输入客户姓名').fill('网络不好时的客户');
+}
+
+describe('an answer that never comes', () => {
+  test('a held customer save fails with the time-out text and leaves no button disabled', async (t) => {
+    const { page } = await open(t, { timeoutMs: SHORT_TIMEOUT_MS });
+    await signIn(page);
+    await waitForPull(page);
+    await openCustomerForm(page);
+    await standin.control.hold(['POST /customers']);
+    await page.getByRole('button', { name: '保存客户' }).click();
+    await standin.control.waitHeld(['POST /customers']);
+    const cancel = page.getByRole('button', { name: '取消' });
+    assert.equal(await cancel.isDisabled(), true, 'the form is busy while the request runs');
+    await toast(page, `创建失败：${TIMEOUT_TEXT}`).waitFor({ timeout: SHORT_TIMEOUT_MS + 10000 });
+    assert.equal(await page.getByRole('button', { name: '保存客户' }).isEnabled(), true);
+    assert.equal(await cancel.isEnabled(), true);
+  });
+
+  test('a held sign-in shows the time-out text in place and lets the user try again', async (t) => {
+    const { page } = await open(t, { timeoutMs: SHORT_TIMEOUT_MS });
+    await standin.control.hold(['POST /auth/login']);
+    await signIn(page);
+    const form = signInForm(page);
+    await page.getByRole('button', { name: '处理中...' }).waitFor();
+    await formError(page, TIMEOUT_TEXT).waitFor({ timeout: SHORT_TIMEOUT_MS + 10000 });
+    assert.equal(await form.submitSignIn.isEnabled(), true);
+    await standin.control.release();
+    await standin.control.reset();
+    await form.submitSignIn.click();
+    await navColumn(page).heading.waitFor();
+  });
+});
+
+describe('a service that cannot be reached', () => {
+  test('sign-in and a page action say so in Chinese, not in the engine\'s words', async (t) => {
+    const client = await open(t);
+    const { page } = client;
+    await signIn(page);
+    await waitForPull(page);
+    await openCustomerForm(page);
+    await standin.stop();
+    standin = null;
+    await page.getByRole('button', { name: '保存客户' }).click();
+    await toast(page, `创建失败：${UNREACHABLE_TEXT}`).waitFor({ timeout: 10000 });
+    assert.equal(await page.getByRole('button', { name: '保存客户' }).isEnabled(), true);
+
+    await navColumn(page).signOut.click();
+    await signIn(page);
+    await formError(page, UNREACHABLE_TEXT).waitFor({ timeout: 10000 });
+    assert.equal(await page.getByText(/Failed to fetch|Load failed|NetworkError/).count(), 0);
+  });
+});
+
+describe('a token the service stops taking', () => {
+  test('the first refusal signs out like the sign-out button, keeps the cache and says why', async (t) => {
+    const client = await open(t);
+    const { page, shell } = client;
+    await signIn(page);
+    await waitForPull(page);
+    const select = (query) => shell.invoke('plugin:sql|select', { db: 'sqlite:sorv.db', query, values: [] });
+    // The write-back of a pull is done once its time is noted.
+    await eventually(async () => (await select("SELECT value FROM sync_meta WHERE key='last_synced_at'")).length > 0,
+      { what: 'the write-back' });
+    const [{ n: cachedCustomers }] = await select('SELECT count(*) AS n FROM customers');
+    assert.ok(cachedCustomers > 0);
+    await standin.control.revokeTokens();
+    await navColumn(page).entry('customers').click();
+    await page.getByRole('button', { name: '新增客户' }).click();
+    await page.getByPlaceholder('请输入客户姓名').fill('过期后的客户');
+    await page.getByRole('button', { name: '保存客户' }).click();
+
+    await formError(page, '登录已过期，请重新登录').waitFor({ timeout: 10000 });
+    assert.equal(await navColumn(page).heading.count(), 0);
+    const stored = await eventually(async () => {
+      const file = await authFile(client);
+      return file && !('token' in file) && file;
+    }, { what: 'auth.json without a token' });
+    assert.equal(stored.refresh_token, undefined);
+    const [{ n }] = await select('SELECT count(*) AS n FROM customers');
+    assert.equal(n, cachedCustomers, 'the cache is kept');
+
+    await signIn(page);
+    await navColumn(page).heading.waitFor();
+    assert.equal(await page.getByText('登录已过期，请重新登录').count(), 0);
+  });
+});
+
+describe('sign-in answers whose tokens are not text', () => {
+  const NESTED = [[[['a', 'b'], ['c']], [['d']]], [[['e']]]];
+  const CASES = [
+    ['a sign-in whose token is a nested list', 'POST /auth/login', { accessToken: NESTED, refresh_token: 'r' }],
+    ['a sign-in whose refresh token is an object', 'POST /auth/login', { accessToken: 'tk', refresh_token: { a: NESTED } }],
+    ['a sign-in whose token is a number', 'POST /auth/login', { token: 12345 }],
+    ['a registration whose token is an object', 'POST /auth/register', { accessToken: { value: 'tk' } }],
+  ];
+  for (const [name, route, answer] of CASES) {
+    test(`${name} fails in place and stores nothing`, async (t) => {
+      const client = await open(t);
+      const { page } = client;
+      await standin.control.answer(route, 200, answer);
+      if (route.endsWith('login')) await signIn(page);
+      else await register(page, { email: 'token.test@sorv.test', password: 'secret1', name: '测试' });
+      await formError(page, '服务器返回的登录凭证无效').waitFor();
+      const stored = await authFile(client);
+      assert.equal(stored?.token, undefined);
+      assert.equal(stored?.refresh_token, undefined);
+      assert.equal(await navColumn(page).heading.count(), 0);
+    });
+  }
+
+  test('a good sign-in still stores both tokens as text', async (t) => {
+    const client = await open(t);
+    await signIn(client.page, OWNER);
+    await navColumn(client.page).heading.waitFor();
+    const stored = await eventually(() => authFile(client), { what: 'auth.json' });
+    assert.equal(typeof stored.token, 'string');
+    assert.equal(typeof stored.refresh_token, 'string');
+  });
+});
