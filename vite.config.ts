@@ -31,5 +31,7 @@ export default defineConfig({
     include: ['frontend/**/*.test.{ts,tsx}'],
     environment: 'jsdom',
     restoreMocks: true,
+    // Page tests render whole screens; on a busy machine the 5 s default cut them off.
+    testTimeout: 20000,
   },
 });
