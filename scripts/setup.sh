@@ -12,8 +12,8 @@ debian_packages=(
   ca-certificates xdg-utils
   # the screens and printed documents are Chinese; the style sheet names Noto Sans CJK SC
   fonts-noto-cjk fonts-wqy-microhei
-  # tests: a virtual display, window tools, a browser, screenshots, PDF text
-  xvfb xauth xdotool x11-utils wmctrl openbox imagemagick librsvg2-bin chromium dbus-x11 poppler-utils
+  # tests: a virtual display, window tools, a notification area, a browser, screenshots, PDF text
+  xvfb xauth xdotool x11-utils wmctrl openbox trayer libx11-dev imagemagick librsvg2-bin chromium dbus-x11 poppler-utils
 )
 
 # One query for the whole list, so that a start with nothing to install stays quick.

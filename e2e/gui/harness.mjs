@@ -147,14 +147,54 @@ export async function startDesktop() {
       return run(tool, args, { env, timeout: 20000 }).then((r) => r.stdout);
     },
 
-    // Ids of the mapped top-level windows with the application's title.
+    // The project's own X helper (e2e/gui/xtool.cpp); answers its JSON.
+    async xtool(args) {
+      const out = await run(path.join(BUILD_DIR, 'sorv-xtool'), args, { env }).then(
+        (r) => r.stdout,
+        (error) => error.stdout || Promise.reject(error),
+      );
+      return JSON.parse(out.trim().split('\n').pop());
+    },
+
+    // A notification-area host (an XEmbed system tray), as a desktop panel
+    // has: with it the icon is embedded and closing the window hides it.
+    async startTray() {
+      const tray = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '24', '--SetDockType', 'true'], {
+        env,
+        stdio: 'ignore',
+      });
+      let trayError;
+      tray.once('error', (error) => (trayError = error));
+      await waitFor(async () => {
+        if (trayError) throw new Error(`trayer (Debian package "trayer") is needed: ${trayError.message}`);
+        return (await desktop.xtool(['owner', '_NET_SYSTEM_TRAY_S0'])).owner !== 0;
+      }, { what: 'the notification area' });
+      started.push(tray);
+      return {
+        async stop() {
+          stopChild(tray);
+          await exitOf(tray, 5000).catch(() => {});
+          await waitFor(async () => (await desktop.xtool(['owner', '_NET_SYSTEM_TRAY_S0'])).owner === 0, {
+            what: 'the notification area to go',
+          });
+        },
+      };
+    },
+
+    // Ids of the mapped top-level windows with the application's title: the
+    // ones the window manager manages, which leaves out the icon inside the
+    // notification area (it carries the same title).
     async windows() {
+      let found;
       try {
-        const out = await desktop.x('xdotool', ['search', '--onlyvisible', '--name', `^${TITLE}$`]);
-        return out.split('\n').filter(Boolean);
+        found = (await desktop.x('xdotool', ['search', '--onlyvisible', '--name', `^${TITLE}$`])).split('\n').filter(Boolean);
       } catch {
         return [];  // xdotool exits 1 when nothing matches
       }
+      const clients = new Set(
+        ((await desktop.x('xprop', ['-root', '_NET_CLIENT_LIST'])).match(/0x[0-9a-f]+/gi) ?? []).map((id) => String(Number(id))),
+      );
+      return found.filter((id) => clients.has(id));
     },
 
     // The windows that the window manager keeps (dialogs included), each with

@@ -1,8 +1,8 @@
 // Living in the notification area: closing hides the window, the icon and its
 // menu bring it back or quit, and a second start hands over to the running
-// copy. The icon's and menu's events come through the test control socket,
-// which feeds them to the same handlers as the toolkit (a bare X server has no
-// notification-area host to click on).
+// copy. A real notification area (trayer) holds the icon; the icon's and
+// menu's events come through the test control socket, which feeds them to the
+// same handlers as the toolkit.
 
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -42,9 +42,11 @@ async function secondStart(args) {
 
 before(async () => {
   desktop = await startDesktop();
+  await desktop.startTray();
   app = desktop.start({ binary: 'sorv-faulty', control: true });
   control = await desktop.control();
   await settle(shown, 'the window to show');
+  await waitFor(async () => (await control.send('tray state')).embedded, { what: 'the icon in the notification area' });
   await control.pageReady();
 });
 

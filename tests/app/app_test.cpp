@@ -51,6 +51,7 @@ class DemoService final : public Service {
   }
   void on_window_created(App&, platform::Window& w) override {
     journal_->push_back(name_ + ".created " + w.label());
+    if (show_on_create) (void)w.show();
   }
   void on_window_event(App&, platform::Window&, const platform::WindowEvent&) override {
     journal_->push_back(name_ + ".event");
@@ -58,6 +59,7 @@ class DemoService final : public Service {
   void on_exit(App&) override { journal_->push_back(name_ + ".exit"); }
 
   bool fail_setup = false;
+  bool show_on_create = false;  // as a service that restores a saved placement does
 
  private:
   std::string name_;
@@ -208,9 +210,42 @@ TEST(AppRun, FirstTurnCreatesConfiguredWindowsThenRunsSetupThenExitWorkOnce) {
   journal = f.journal;
   EXPECT_EQ(f.app->run(), 0);
   f.app->exit_work_and_cleanup();  // a second call does nothing
+  // The window appears only after the services have placed it.
   const Journal expected{"run",        "create_window main", "demo.created main", "other.created main",
-                         "setup hook", "demo.exit",          "other.exit",        "cleanup"};
+                         "main.show",  "main.set_focus",     "setup hook",        "demo.exit",
+                         "other.exit", "cleanup"};
   EXPECT_EQ(*f.journal, expected);
+}
+
+TEST(AppRun, ShowsTheCreatedWindowAsConfiguredUnlessAServiceShowedItAlready) {
+  struct Case {
+    bool visible, focus, shown_by_service;
+    Journal after_services;
+  };
+  const Case cases[] = {
+      {true, true, false, {"main.show", "main.set_focus"}},
+      {true, false, false, {"main.show"}},
+      {false, true, false, {}},
+      {true, true, true, {}},
+  };
+  for (const auto& c : cases) {
+    auto platform = std::make_unique<FakePlatform>();
+    auto journal = platform->journal;
+    config::ShellContext context = demo_context();
+    context.config.windows[0].visible = c.visible;
+    context.config.windows[0].focus = c.focus;
+    std::vector<std::unique_ptr<Service>> services;
+    auto placing = std::make_unique<DemoService>("placing", journal);
+    placing->show_on_create = c.shown_by_service;
+    services.push_back(std::move(placing));
+    App app(std::move(context), std::move(platform), std::move(services), nullptr, {}, nullptr);
+    app.run();
+    Journal expected{"run", "create_window main", "placing.created main"};
+    if (c.shown_by_service) expected.push_back("main.show");
+    expected.insert(expected.end(), c.after_services.begin(), c.after_services.end());
+    expected.insert(expected.end(), {"placing.exit", "cleanup"});
+    EXPECT_EQ(*journal, expected) << "visible " << c.visible << ", focus " << c.focus;
+  }
 }
 
 TEST(AppRun, WindowlessModeStillRunsTheSetupHook) {

@@ -94,6 +94,29 @@ TEST(SetupTray, ItsHandlersReachTheWindow) {
   EXPECT_EQ(shell.platform->journal->back(), "request_exit 0");
 }
 
+// A tray host that ends takes the icon with it; a hidden window would then
+// have no way back, so it comes back by itself.
+TEST(SetupTray, LosingTheNotificationAreaBringsBackAHiddenWindowOnly) {
+  struct Case {
+    bool window_visible, embedded;
+    Journal journal;
+  };
+  const Case cases[] = {
+      {false, false, kShown},
+      {true, false, {}},
+      {false, true, {}},
+  };
+  for (const auto& c : cases) {
+    auto shell = make_shell();
+    ASSERT_TRUE(setup_tray(*shell.app).ok());
+    shell.platform->add_window("main")->visible = c.window_visible;
+    shell.platform->journal->clear();
+    ASSERT_TRUE(shell.platform->tray.on_embedding);
+    shell.platform->tray.on_embedding(c.embedded);
+    EXPECT_EQ(*shell.platform->journal, c.journal) << "visible " << c.window_visible << ", embedded " << c.embedded;
+  }
+}
+
 TEST(SetupTrayDeathTest, WithoutADefaultIconEndsWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -198,6 +221,34 @@ TEST(HideOnClose, HidesAndCancelsTheCloseOnlyForCloseRequests) {
     EXPECT_FALSE(other.close_prevented());
   }
   EXPECT_EQ(shell.platform->journal->size(), 1u);
+}
+
+TEST(HideOnClose, WithoutANotificationAreaACloseQuitsWithZeroAndKeepsTheWindow) {
+  auto shell = make_shell();
+  shell.platform->tray_is_embedded = false;
+  auto* window = shell.platform->add_window("main");
+  platform::WindowEvent close(platform::WindowEventKind::CloseRequested);
+  hide_on_close(*shell.app, *window, close);
+  // The window stays until the exit work has saved its state.
+  EXPECT_TRUE(close.close_prevented());
+  EXPECT_EQ(*shell.platform->journal, (Journal{"request_exit 0"}));
+}
+
+TEST(HideOnCloseDeathTest, WithoutANotificationAreaOrALoopACloseDoesTheExitWorkAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::vector<std::unique_ptr<Service>> services;
+        services.push_back(std::make_unique<LoudExitService>());
+        App app(context_with_icon(true), std::make_unique<LoudPlatform>(), std::move(services), nullptr, {},
+                nullptr);
+        shell_testing::FakeWindow window("main", std::make_shared<Journal>());
+        platform::WindowEvent close(platform::WindowEventKind::CloseRequested);
+        hide_on_close(app, window, close);
+        std::fprintf(stderr, "still running\n");
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(0), "exit work ran\ncleanup ran\n$");
 }
 
 TEST(HideOnCloseDeathTest, AFailedHideEndsWith101) {

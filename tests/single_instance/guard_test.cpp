@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "../app/child_process.h"
 #include "../app/fake_platform.h"
 #include "app/app.h"
+#include "services/single_instance/endpoint.h"
 #include "services/single_instance/handover.h"
 #include "services/single_instance/single_instance.h"
 
@@ -38,13 +40,15 @@ struct GuardedApp {
   std::unique_ptr<App> app;
 };
 
-GuardedApp make_app(const std::string& dir, Arrival* arrival, bool guard = true) {
+GuardedApp make_app(const std::string& dir, Arrival* arrival, bool guard = true,
+                    std::chrono::milliseconds reach_timeout = 10s) {
   config::ShellContext context;
   context.config.identifier = kIdentifier;
   SingleInstanceOptions options;
   options.guard = guard;
   options.directory = dir;
   options.timeout = 2s;
+  options.reach_timeout = reach_timeout;
   std::vector<std::unique_ptr<Service>> services;
   services.push_back(make_single_instance_service(
       [arrival](App&, const std::vector<std::string>& args, const std::string& cwd) {
@@ -74,12 +78,27 @@ int connect_to_endpoint(const std::string& path) {
   return fd;
 }
 
-// What the running copy answered: the byte, or -1 when it closed without one.
-int read_answer(int fd) {
+// What the running copy answered: the byte, -1 when it closed without one,
+// -2 when it has said nothing within `wait`.
+int read_answer(int fd, int wait_ms = 5000) {
   pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 5000) <= 0) return -2;
+  if (::poll(&p, 1, wait_ms) <= 0) return -2;
   char c = 0;
   return ::recv(fd, &c, 1, 0) == 1 ? c : -1;
+}
+
+void send_all(int fd, const std::string& bytes) {
+  ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+// Waits until `probe` holds, for at most a few seconds.
+template <class Probe>
+bool eventually(Probe probe) {
+  for (int i = 0; i < 100; ++i) {
+    if (probe()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return probe();
 }
 
 class Guard : public ::testing::Test {
@@ -92,10 +111,11 @@ class Guard : public ::testing::Test {
   std::string endpoint() const { return dir_ + "/" + endpoint_name(kIdentifier); }
   std::string lock() const { return dir_ + "/" + lock_name(kIdentifier); }
 
-  // Lets the running copy serve what has arrived, as its event loop would.
-  static void serve_pending(FakePlatform& platform) {
-    ASSERT_EQ(platform.watches.size(), 1u);
-    platform.watches[0].second();
+  // Waits until the listener has handed `count` hand-overs in all to the
+  // event loop, then runs them there.
+  static void deliver(FakePlatform& platform, std::size_t count = 1) {
+    ASSERT_TRUE(platform.wait_for_posted(count, 10s)) << "no hand-over reached the loop";
+    platform.run_posted();
   }
 
   std::string dir_;
@@ -113,19 +133,21 @@ TEST_F(Guard, TheFirstCopyHoldsTheLockAndListensOnAPrivateSocket) {
   ASSERT_GE(probe, 0);
   EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);  // held by the running copy
   ::close(probe);
-  EXPECT_EQ(g.platform->watches.size(), 1u);
+  EXPECT_TRUE(g.platform->watches.empty());  // nothing is read on the event loop
 }
 
-TEST_F(Guard, AHandOverReachesTheCallbackAndIsAnsweredWithOne) {
+TEST_F(Guard, AHandOverReachesTheCallbackOnTheLoopAndIsAnsweredAfterIt) {
   Arrival arrival;
   auto g = make_app(dir_, &arrival);
   ASSERT_TRUE(g.app->setup_services().ok());
   int client = connect_to_endpoint(endpoint());
   ASSERT_GE(client, 0);
-  std::string message = frame(kHandoverKind, std::string("/a|b|/usr/bin/sorv|x\xFF\0", 22));
-  ASSERT_EQ(::send(client, message.data(), message.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(message.size()));
-  serve_pending(*g.platform);
+  send_all(client, frame(kHandoverKind, std::string("/a|b|/usr/bin/sorv|x\xFF\0", 22)));
+  ASSERT_TRUE(g.platform->wait_for_posted(1, 10s));
+  // The second copy waits until the callback has run on the loop.
+  EXPECT_EQ(read_answer(client, 200), -2);
+  EXPECT_EQ(arrival.calls, 0);
+  g.platform->run_posted();
   EXPECT_EQ(read_answer(client), 1);
   ::close(client);
   EXPECT_EQ(arrival.calls, 1);
@@ -133,32 +155,63 @@ TEST_F(Guard, AHandOverReachesTheCallbackAndIsAnsweredWithOne) {
   EXPECT_EQ(arrival.args, (std::vector<std::string>{"b", "/usr/bin/sorv", "x\xEF\xBF\xBD"}));
 }
 
-TEST_F(Guard, OtherKindsAreAnsweredAndIgnoredOversizedFramesDropped) {
+TEST_F(Guard, AMessageThatArrivesInPiecesIsReadWhole) {
+  Arrival arrival;
+  auto g = make_app(dir_, &arrival);
+  ASSERT_TRUE(g.app->setup_services().ok());
+  int client = connect_to_endpoint(endpoint());
+  const std::string message = frame(kHandoverKind, std::string("/w|sorv|--flag\0", 15));
+  for (std::size_t at = 0; at < message.size(); at += 3) {
+    send_all(client, message.substr(at, 3));
+    std::this_thread::sleep_for(10ms);
+  }
+  deliver(*g.platform);
+  EXPECT_EQ(read_answer(client), 1);
+  ::close(client);
+  EXPECT_EQ(arrival.args, (std::vector<std::string>{"sorv", "--flag"}));
+}
+
+TEST_F(Guard, OtherKindsAreAnsweredAndIgnoredOversizedAndSilentOnesDropped) {
   Arrival arrival;
   auto g = make_app(dir_, &arrival);
   ASSERT_TRUE(g.app->setup_services().ok());
 
   int other = connect_to_endpoint(endpoint());
-  std::string message = frame(7, std::string("/a|b\0", 5));
-  ::send(other, message.data(), message.size(), MSG_NOSIGNAL);
-  serve_pending(*g.platform);
+  send_all(other, frame(7, std::string("/a|b\0", 5)));
   EXPECT_EQ(read_answer(other), 1);
   ::close(other);
 
   int huge = connect_to_endpoint(endpoint());
-  std::string header = frame(kHandoverKind, "").substr(0, 4) + std::string("\x00\x00\x20\x00", 4);  // 2 MiB
-  ::send(huge, header.data(), header.size(), MSG_NOSIGNAL);
-  serve_pending(*g.platform);
+  send_all(huge, frame(kHandoverKind, "").substr(0, 4) + std::string("\x00\x00\x20\x00", 4));  // 2 MiB
   EXPECT_EQ(read_answer(huge), -1);
   ::close(huge);
 
   // A copy that connects and says nothing is given up after the time limit.
   int silent = connect_to_endpoint(endpoint());
-  serve_pending(*g.platform);
   EXPECT_EQ(read_answer(silent), -1);
   ::close(silent);
 
+  EXPECT_EQ(g.platform->posted_count(), 0u);
   EXPECT_EQ(arrival.calls, 0);
+}
+
+// Three copies that connect and never speak used to hold the event loop for
+// their whole time limit each; now a real second start passes them by.
+TEST_F(Guard, SilentConnectionsDoNotHoldUpAHandOverBehindThem) {
+  Arrival arrival;
+  auto g = make_app(dir_, &arrival);
+  ASSERT_TRUE(g.app->setup_services().ok());
+  int silent[3];
+  for (int& fd : silent) fd = connect_to_endpoint(endpoint());
+  int client = connect_to_endpoint(endpoint());
+  send_all(client, frame(kHandoverKind, std::string("/w|sorv\0", 8)));
+  deliver(*g.platform);
+  EXPECT_EQ(read_answer(client), 1);
+  // Delivered while all three were still waiting for their time limit.
+  for (int fd : silent) EXPECT_EQ(read_answer(fd, 0), -2);
+  EXPECT_EQ(arrival.calls, 1);
+  for (int fd : silent) ::close(fd);
+  ::close(client);
 }
 
 TEST_F(Guard, AStaleSocketOfADeadCopyIsReplaced) {
@@ -179,13 +232,62 @@ TEST_F(Guard, AStaleSocketOfADeadCopyIsReplaced) {
   ::close(client);
 }
 
-TEST_F(Guard, WithTheLockHeldButNoEndpointStartUpGoesOn) {
+TEST_F(Guard, ADeletedSocketFileIsMadeAgainAndServes) {
+  Arrival arrival;
+  auto g = make_app(dir_, &arrival);
+  ASSERT_TRUE(g.app->setup_services().ok());
+  ASSERT_EQ(::unlink(endpoint().c_str()), 0);
+  int client = -1;
+  ASSERT_TRUE(eventually([&] { return (client = connect_to_endpoint(endpoint())) >= 0; }))
+      << "the socket was not made again";
+  send_all(client, frame(kHandoverKind, std::string("/w|sorv\0", 8)));
+  deliver(*g.platform);
+  EXPECT_EQ(read_answer(client), 1);
+  ::close(client);
+  EXPECT_EQ(arrival.calls, 1);
+}
+
+TEST_F(Guard, ADeletedLockFileIsMadeAgainAndHeld) {
+  auto g = make_app(dir_, nullptr);
+  ASSERT_TRUE(g.app->setup_services().ok());
+  ASSERT_EQ(::unlink(lock().c_str()), 0);
+  ASSERT_TRUE(eventually([&] { return fs::exists(lock()); })) << "the lock file was not made again";
+  int probe = ::open(lock().c_str(), O_RDWR);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
+}
+
+TEST_F(Guard, ACopyThatFindsTheLockHeldTakesTheGuardWhenTheHolderLetsGo) {
   int holder = ::open(lock().c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   auto g = make_app(dir_, nullptr);
-  EXPECT_TRUE(g.app->setup_services().ok());  // returned: no hand-over, no exit
-  EXPECT_TRUE(g.platform->watches.empty());
-  EXPECT_FALSE(fs::exists(endpoint()));
+  std::thread release([holder] {
+    std::this_thread::sleep_for(300ms);  // the running copy ending
+    ::close(holder);
+  });
+  EXPECT_TRUE(g.app->setup_services().ok());  // returned: this copy is the running one now
+  release.join();
+  int client = connect_to_endpoint(endpoint());
+  EXPECT_GE(client, 0);
+  ::close(client);
+  int probe = ::open(lock().c_str(), O_RDWR);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
+}
+
+TEST_F(Guard, WithTheLockHeldAndNoSocketEverACopyNeverGoesOnItEndsWith101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int holder = ::open(lock().c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EXIT(
+      {
+        auto g = make_app(dir_, nullptr, true, 400ms);
+        (void)g.app->setup_services();
+        std::fprintf(stderr, "went on as an ordinary copy\n");
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(101), "another copy of the program is running but does not answer");
   ::close(holder);
 }
 
@@ -228,9 +330,7 @@ TEST_F(Guard, ASecondProcessHandsItsStartOverAndEndsWithZero) {
       {{"SORV_GUARD_TEST_DIR", dir_}}, cwd);
   ASSERT_TRUE(second.started());
 
-  pollfd p{g.platform->watches.at(0).first, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the second copy never connected";
-  serve_pending(*g.platform);
+  deliver(*g.platform);
 
   EXPECT_EQ(second.wait(20s), 0) << second.err();
   EXPECT_NE(second.err().find("cleanup ran"), std::string::npos) << second.err();
@@ -241,6 +341,35 @@ TEST_F(Guard, ASecondProcessHandsItsStartOverAndEndsWithZero) {
   EXPECT_EQ(arrival.args,
             (std::vector<std::string>{
                 "place", self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds", "extra", "arg"}));
+}
+
+// A copy still starting holds the lock a moment before its socket listens;
+// the second copy waits for the socket instead of opening a window.
+TEST_F(Guard, ASecondProcessWaitsForTheSocketOfACopyThatHoldsTheLock) {
+  int holder = ::open(lock().c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  std::string self = fs::read_symlink("/proc/self/exe");
+  shell_testing::ChildProcess second({self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds"},
+                                     {{"SORV_GUARD_TEST_DIR", dir_}}, dir_);
+  ASSERT_TRUE(second.started());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(second.wait(0ms).has_value()) << "the second copy did not wait: " << second.err();
+
+  // The running copy's socket, made late, answers as the running copy would.
+  Fd listener = listen_at(endpoint());
+  ASSERT_TRUE(listener.valid());
+  pollfd p{listener.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the second copy never connected";
+  Fd peer(::accept(listener.get(), nullptr, nullptr));
+  unsigned char header[kFrameHeaderSize];
+  ASSERT_TRUE(read_exact(peer.get(), header, sizeof header, 5s));
+  EXPECT_EQ(read_header(header).kind, kHandoverKind);
+  std::string data(read_header(header).length, '\0');
+  ASSERT_TRUE(read_exact(peer.get(), data.data(), data.size(), 5s));
+  ASSERT_TRUE(write_all(peer.get(), std::string(1, kAnswer), 5s));
+  EXPECT_EQ(second.wait(20s), 0) << second.err();
+  EXPECT_EQ(second.err().find("ordinary copy"), std::string::npos) << second.err();
+  ::close(holder);
 }
 
 }  // namespace

@@ -50,7 +50,14 @@ Result<void> App::create_windows_and_run_setup(WindowMode mode) {
         return make_error("failed to create window " + settings.label + ": test fault");
       auto window = platform_->create_window(settings, window_host());
       if (!window) return window.error();
-      for (const auto& s : services_) s->on_window_created(*this, *window.value());
+      platform::Window& created = *window.value();
+      for (const auto& s : services_) s->on_window_created(*this, created);
+      // Shown only now, with its remembered placement already applied, so it
+      // never appears somewhere else first.
+      if (settings.visible && !created.is_visible()) {
+        (void)created.show();
+        if (settings.focus) (void)created.set_focus();
+      }
     }
   }
   return setup_ ? setup_(*this) : ok();

@@ -20,7 +20,8 @@ inline constexpr std::string_view kMenuQuitId = "quit";
 
 // The set-up hook: creates the notification-area icon with its menu.
 Result<void> setup_tray(App& app);
-// The window-event listener: a close request hides the window instead.
+// The window-event listener: a close request hides the window instead, while
+// a notification area shows the icon; without one it quits as "退出" does.
 void hide_on_close(App& app, platform::Window& window, platform::WindowEvent& event);
 void handle_tray_menu(App& app, const platform::TrayMenuEvent& event);
 void handle_tray_icon(App& app, const platform::TrayIconEvent& event);

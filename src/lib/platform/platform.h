@@ -48,6 +48,8 @@ struct TraySettings {
   bool menu_on_left_click = false;
   std::function<void(const TrayMenuEvent&)> on_menu;
   std::function<void(const TrayIconEvent&)> on_icon;
+  // A notification area took the icon in (true) or let it go (false).
+  std::function<void(bool embedded)> on_embedding;
 };
 
 // Everything a window needs from the shell to host the front end.
@@ -70,9 +72,14 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
+  // The window is created unshown, so that a remembered placement can be put
+  // on it before it first appears; the caller shows it.
   virtual Result<Window*> create_window(const config::WindowSettings&, WindowHost host) = 0;
   virtual Window* find_window(std::string_view label) = 0;
   virtual Result<void> create_tray(TraySettings settings) = 0;
+  // Whether a notification area shows the icon now: without one (no tray host
+  // on the desktop) the icon exists but nobody can see or click it.
+  virtual bool tray_embedded() const { return false; }
   virtual std::vector<MonitorRect> monitors() const = 0;
 
   // Runs the event loop on the calling thread. `on_ready` runs on its first

@@ -7,9 +7,11 @@
 #endif
 
 #include "platform/gtk/bridge_messages.h"
+#include "platform/gtk/drop_guard.h"
 #include "platform/gtk/file_chooser.h"
 #include "platform/gtk/pixbuf.h"
 #include "platform/gtk/print.h"
+#include "platform/gtk/script_dialogs.h"
 
 namespace sorv::embedded {
 extern const std::string_view default_window_icon_rgba;
@@ -57,11 +59,9 @@ BrowserWindow::BrowserWindow(WebKitWebContext* context, const config::WindowSett
   build_view(context);
   apply_settings(settings);
   connect_signals();
+  use_app_script_dialogs(view_, window_);
+  if (settings.drag_drop_enabled) refuse_unclaimed_file_drops(view_);
   gtk_widget_show(GTK_WIDGET(view_));
-  if (settings.visible) {
-    gtk_widget_show(GTK_WIDGET(window_));
-    if (settings.focus) gtk_window_present(window_);
-  }
 }
 
 BrowserWindow::~BrowserWindow() {

@@ -1,14 +1,12 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "app/faults.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/navigation_policy.h"
 #include "platform/gtk/test_control.h"
 #include "platform/gtk/web_context.h"
 #include "platform/app_origin.h"
+#include "platform/message_language.h"
 
 namespace sorv::platform {
 namespace gtk {
@@ -25,20 +23,18 @@ gboolean run_task(gpointer data) {
 
 void delete_task(gpointer data) { delete static_cast<Task*>(data); }
 
-// A test executable may load a page of the test's own instead of the
+// The test executable may load a page of the test's own instead of the
 // embedded front end, e.g. a benchmark page.
 std::string page_for(const config::WindowSettings& settings) {
-  const char* test_page = faults::test_build() ? std::getenv("SORV_TEST_PAGE") : nullptr;
-  if (test_page != nullptr && *test_page != '\0') return test_page;
+  if (auto page = test_page()) return *page;
   return app_page_url(settings.url.empty() ? "index.html" : settings.url);
 }
 
 // A test executable may give the window another label, to show that the
 // grants are matched on the calling window's own label.
 config::WindowSettings labelled(const config::WindowSettings& settings) {
-  const char* label = faults::test_build() ? std::getenv("SORV_TEST_WINDOW_LABEL") : nullptr;
   config::WindowSettings copy = settings;
-  if (label != nullptr && *label != '\0') copy.label = label;
+  if (auto label = test_window_label()) copy.label = *label;
   return copy;
 }
 
@@ -49,13 +45,7 @@ GtkPlatform::GtkPlatform() : loop_(g_main_loop_new(nullptr, FALSE)) {}
 // Opened only once the loop runs: a second copy hands over and ends while the
 // application is built, and must not take the running copy's socket path.
 void GtkPlatform::start_test_control() {
-  const char* control_path = faults::test_build() ? std::getenv("SORV_TEST_CONTROL") : nullptr;
-  if (control_ || control_path == nullptr || *control_path == '\0') return;
-  auto control = TestControl::start(*this, control_path);
-  if (control)
-    control_ = std::move(control.value());
-  else
-    std::fprintf(stderr, "%s\n", control.error().message.c_str());
+  if (!control_) control_ = gtk::start_test_control(*this);
 }
 
 GtkPlatform::~GtkPlatform() {
@@ -77,7 +67,9 @@ Result<Window*> GtkPlatform::create_window(const config::WindowSettings& configu
   WebKitWebContext* context = web_context(host.data_directory);
   auto window = std::make_unique<BrowserWindow>(context, settings, std::move(host),
                                                 [this](BrowserWindow& gone) { forget_window(gone); });
-  window->load(page_for(settings));
+  const std::string page = page_for(settings);
+  keep_to_app_pages(window->web_view(), NavigationRule({page}));
+  window->load(page);
   windows_.push_back(std::move(window));
   return static_cast<Window*>(windows_.back().get());
 }
@@ -167,6 +159,7 @@ void GtkPlatform::cleanup() {
 }  // namespace gtk
 
 Result<std::unique_ptr<Platform>> make_desktop_platform() {
+  prefer_chinese_messages();
   if (!gtk_init_check(nullptr, nullptr))
     return make_error(
         "cannot open a display: set DISPLAY (or WAYLAND_DISPLAY) to a running graphical session");

@@ -26,6 +26,7 @@ class GtkPlatform final : public Platform {
   Result<Window*> create_window(const config::WindowSettings& settings, WindowHost host) override;
   Window* find_window(std::string_view label) override;
   Result<void> create_tray(TraySettings settings) override;
+  bool tray_embedded() const override { return tray_ && tray_->embedded(); }
   std::vector<MonitorRect> monitors() const override;
 
   int run(std::function<void()> on_ready) override;

@@ -40,6 +40,10 @@ gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
 // The menu key or a tray host that asks for the menu itself.
 void on_popup(GtkStatusIcon*, guint, guint, gpointer self) { static_cast<StatusIcon*>(self)->show_menu(); }
 
+void on_embedded_changed(GObject*, GParamSpec*, gpointer self) {
+  static_cast<StatusIcon*>(self)->embedding_changed();
+}
+
 }  // namespace
 
 StatusIcon::StatusIcon(TraySettings settings) : settings_(std::move(settings)) {
@@ -51,6 +55,7 @@ StatusIcon::StatusIcon(TraySettings settings) : settings_(std::move(settings)) {
   g_signal_connect(icon, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(icon, "button-release-event", G_CALLBACK(on_release), this);
   g_signal_connect(icon, "popup-menu", G_CALLBACK(on_popup), this);
+  g_signal_connect(icon, "notify::embedded", G_CALLBACK(on_embedded_changed), this);
   gtk_status_icon_set_visible(icon, TRUE);
   icon_ = G_OBJECT(icon);
 }
@@ -92,6 +97,10 @@ void StatusIcon::button_pressed(MouseButton button, bool double_click) {
   bool opens_menu =
       button == MouseButton::Right || (button == MouseButton::Left && settings_.menu_on_left_click);
   if (opens_menu) show_menu();
+}
+
+void StatusIcon::embedding_changed() {
+  if (settings_.on_embedding) settings_.on_embedding(embedded());
 }
 
 void StatusIcon::button_released(MouseButton button) {

@@ -24,6 +24,8 @@ class StatusIcon {
   // Activates the menu item with `id` as a choice in the open menu would.
   bool activate_item(const std::string& id);
   void show_menu();
+  // A notification area took the icon in or let it go.
+  void embedding_changed();
 
   bool menu_open() const;
   std::string tooltip() const { return settings_.tooltip; }

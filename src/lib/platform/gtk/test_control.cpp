@@ -1,3 +1,15 @@
+// The test executable's control socket. Under a bare X server no
+// notification-area host runs, so the tests reach the icon, its menu and the
+// window through this socket instead; each line is delivered to the same
+// handlers the toolkit's own events reach.
+//
+// One command a line, one JSON answer a line:
+//   tray-icon click <left|right|middle> <down|up>
+//   tray-icon double-click <left|right|middle>
+//   tray-menu <item id>            choose a menu item ("show", "quit")
+//   tray state                     icon present, tooltip, menu ids, menu open
+//   window <minimize|close|state> [label]
+//   eval-js <body of an async function run in the window's page>
 #include "platform/gtk/test_control.h"
 
 #include <glib-unix.h>
@@ -9,10 +21,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
+#include "core/result.h"
 #include "platform/gtk/gtk_platform.h"
 
 namespace sorv::platform::gtk {
@@ -61,14 +75,45 @@ json window_state(BrowserWindow& window) {
 
 // The window the commands reach when they name none: "main", unless the test
 // gave the window another label.
-std::string default_label() {
-  const char* label = std::getenv("SORV_TEST_WINDOW_LABEL");
-  return label != nullptr && *label != '\0' ? label : "main";
-}
+std::string default_label() { return test_window_label().value_or("main"); }
 
 }  // namespace
 
-Result<std::unique_ptr<TestControl>> TestControl::start(GtkPlatform& platform, const std::string& path) {
+class ControlSocket final : public TestControl {
+ public:
+  // Listens on a Unix socket at `path` that only this user may open.
+  static Result<std::unique_ptr<ControlSocket>> start(GtkPlatform& platform, const std::string& path);
+  ~ControlSocket() override;
+  ControlSocket(const ControlSocket&) = delete;
+  ControlSocket& operator=(const ControlSocket&) = delete;
+
+ private:
+  struct Client {
+    int fd = -1;
+    unsigned source = 0;
+    std::string pending;
+  };
+
+  ControlSocket(GtkPlatform& platform, std::string path, int fd);
+  void accept_client();
+  void read_client(int id);
+  void drop_client(int id);
+  void handle(int id, const std::string& line);
+  std::string handle_tray(const std::vector<std::string>& words);
+  std::string handle_window(const std::vector<std::string>& words);
+  void answer(int id, const std::string& json);
+  void eval_js(int id, const std::string& body);
+
+  GtkPlatform& platform_;
+  std::string path_;
+  int listen_fd_;
+  unsigned listen_source_ = 0;
+  int next_id_ = 1;
+  std::map<int, Client> clients_;
+  std::shared_ptr<ControlSocket*> self_;  // lets late script answers find out that the control is gone
+};
+
+Result<std::unique_ptr<ControlSocket>> ControlSocket::start(GtkPlatform& platform, const std::string& path) {
   sockaddr_un address{};
   if (path.size() >= sizeof(address.sun_path)) return make_error("control socket path too long: " + path);
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -84,24 +129,24 @@ Result<std::unique_ptr<TestControl>> TestControl::start(GtkPlatform& platform, c
     ::close(fd);
     return make_error("control socket " + path + ": " + reason);
   }
-  return std::unique_ptr<TestControl>(new TestControl(platform, path, fd));
+  return std::unique_ptr<ControlSocket>(new ControlSocket(platform, path, fd));
 }
 
-TestControl::TestControl(GtkPlatform& platform, std::string path, int fd)
+ControlSocket::ControlSocket(GtkPlatform& platform, std::string path, int fd)
     : platform_(platform),
       path_(std::move(path)),
       listen_fd_(fd),
-      self_(std::make_shared<TestControl*>(this)) {
+      self_(std::make_shared<ControlSocket*>(this)) {
   listen_source_ = g_unix_fd_add(
       listen_fd_, G_IO_IN,
       [](gint, GIOCondition, gpointer self) -> gboolean {
-        static_cast<TestControl*>(self)->accept_client();
+        static_cast<ControlSocket*>(self)->accept_client();
         return G_SOURCE_CONTINUE;
       },
       this);
 }
 
-TestControl::~TestControl() {
+ControlSocket::~ControlSocket() {
   *self_ = nullptr;
   while (!clients_.empty()) drop_client(clients_.begin()->first);
   g_source_remove(listen_source_);
@@ -109,12 +154,12 @@ TestControl::~TestControl() {
   ::unlink(path_.c_str());
 }
 
-void TestControl::accept_client() {
+void ControlSocket::accept_client() {
   int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
   int id = next_id_++;
   struct Key {
-    TestControl* control;
+    ControlSocket* control;
     int id;
   };
   unsigned source = g_unix_fd_add_full(
@@ -128,7 +173,7 @@ void TestControl::accept_client() {
   clients_[id] = Client{fd, source, {}};
 }
 
-void TestControl::read_client(int id) {
+void ControlSocket::read_client(int id) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   char buffer[4096];
@@ -143,7 +188,7 @@ void TestControl::read_client(int id) {
   for (const auto& line : lines) handle(id, line);
 }
 
-void TestControl::drop_client(int id) {
+void ControlSocket::drop_client(int id) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   g_source_remove(it->second.source);  // before close, so the number cannot be watched again by mistake
@@ -151,7 +196,7 @@ void TestControl::drop_client(int id) {
   clients_.erase(it);
 }
 
-void TestControl::answer(int id, const std::string& text) {
+void ControlSocket::answer(int id, const std::string& text) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   std::string line = text + "\n";
@@ -162,7 +207,7 @@ void TestControl::answer(int id, const std::string& text) {
   }
 }
 
-void TestControl::handle(int id, const std::string& line) {
+void ControlSocket::handle(int id, const std::string& line) {
   if (line.rfind("eval-js ", 0) == 0) return eval_js(id, line.substr(8));
   auto words = words_of(line);
   words.resize(std::max<std::size_t>(words.size(), 4));
@@ -172,7 +217,7 @@ void TestControl::handle(int id, const std::string& line) {
   answer(id, failed("unknown command: " + line));
 }
 
-std::string TestControl::handle_tray(const std::vector<std::string>& words) {
+std::string ControlSocket::handle_tray(const std::vector<std::string>& words) {
   StatusIcon* tray = platform_.status_icon();
   if (tray == nullptr) return failed("no notification-area icon");
   if (words[0] == "tray-menu")
@@ -200,7 +245,7 @@ std::string TestControl::handle_tray(const std::vector<std::string>& words) {
   return done();
 }
 
-std::string TestControl::handle_window(const std::vector<std::string>& words) {
+std::string ControlSocket::handle_window(const std::vector<std::string>& words) {
   BrowserWindow* window = platform_.browser_window(words[2].empty() ? default_label() : words[2]);
   if (window == nullptr) return failed("no window");
   if (words[1] == "state") return window_state(*window).dump();
@@ -214,11 +259,11 @@ std::string TestControl::handle_window(const std::vector<std::string>& words) {
   return done();
 }
 
-void TestControl::eval_js(int id, const std::string& body) {
+void ControlSocket::eval_js(int id, const std::string& body) {
   BrowserWindow* window = platform_.browser_window(default_label());
   if (window == nullptr || window->web_view() == nullptr) return answer(id, failed("no window"));
   struct Call {
-    std::weak_ptr<TestControl*> control;
+    std::weak_ptr<ControlSocket*> control;
     int id;
   };
   webkit_web_view_call_async_javascript_function(
@@ -243,6 +288,27 @@ void TestControl::eval_js(int id, const std::string& body) {
         if (alive && *alive != nullptr) (*alive)->answer(call->id, reply);
       },
       new Call{self_, id});
+}
+
+std::unique_ptr<TestControl> start_test_control(GtkPlatform& platform) {
+  const char* path = std::getenv("SORV_TEST_CONTROL");
+  if (path == nullptr || *path == '\0') return nullptr;
+  auto control = ControlSocket::start(platform, path);
+  if (control) return std::move(control.value());
+  std::fprintf(stderr, "%s\n", control.error().message.c_str());
+  return nullptr;
+}
+
+std::optional<std::string> test_window_label() {
+  const char* label = std::getenv("SORV_TEST_WINDOW_LABEL");
+  if (label == nullptr || *label == '\0') return std::nullopt;
+  return std::string(label);
+}
+
+std::optional<std::string> test_page() {
+  const char* page = std::getenv("SORV_TEST_PAGE");
+  if (page == nullptr || *page == '\0') return std::nullopt;
+  return std::string(page);
 }
 
 }  // namespace sorv::platform::gtk

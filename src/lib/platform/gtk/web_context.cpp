@@ -20,6 +20,10 @@ GRef<WebKitWebContext> make_web_context(const std::string& data_directory) {
   }
   auto context = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data));
   g_object_unref(data);
+  // The shop's language wherever the engine chooses words itself (form
+  // validation, the Accept-Language of requests, navigator.language).
+  const char* const languages[] = {"zh-CN", nullptr};
+  webkit_web_context_set_preferred_languages(context.get(), languages);
   register_app_scheme(context.get());
   handle_downloads(context.get());
   return context;

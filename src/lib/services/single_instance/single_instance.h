@@ -1,7 +1,9 @@
 #pragma once
 // The single-instance service: the first copy of the program holds the guard
 // and listens for second starts; a later copy hands its start over to it and
-// ends with exit code 0 before it has a window or an icon.
+// ends with exit code 0 before it has a window or an icon. While the guard is
+// held, no second copy ever goes on to open a window: one that cannot reach
+// the running copy in time ends with exit code 101.
 
 #include <chrono>
 #include <memory>
@@ -20,6 +22,10 @@ struct SingleInstanceOptions {
   // How long a second copy waits for the running copy's answer, and how long
   // the running copy waits for a connected copy's message.
   std::chrono::milliseconds timeout{5000};
+  // How long a second copy keeps trying to reach a running copy that holds
+  // the guard but has no socket (still starting, ending, or its socket file
+  // was deleted and is being made again) before it gives up.
+  std::chrono::milliseconds reach_timeout{10000};
 };
 
 std::unique_ptr<Service> make_single_instance_service(SecondInstanceCallback on_second_instance,

@@ -1,15 +1,17 @@
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/app.h"
+#include "app/fatal.h"
 #include "core/paths.h"
 #include "services/single_instance/endpoint.h"
 #include "services/single_instance/handover.h"
+#include "services/single_instance/listener.h"
 #include "services/single_instance/single_instance.h"
 
 namespace sorv {
@@ -41,6 +43,9 @@ std::vector<std::string> command_line() {
   return args;
 }
 
+// The pause between two tries to reach a running copy that holds the guard.
+constexpr std::chrono::milliseconds kRetryPause{100};
+
 class SingleInstanceService final : public Service {
  public:
   SingleInstanceService(SecondInstanceCallback callback, SingleInstanceOptions options)
@@ -55,12 +60,14 @@ class SingleInstanceService final : public Service {
     // Without a private folder there is nowhere safe for a guard: run unguarded.
     if (!dir) return ok();
     endpoint_path_ = *dir + "/" + endpoint_name(identifier);
-    switch (try_lock(*dir + "/" + lock_name(identifier), lock_)) {
+    lock_path_ = *dir + "/" + lock_name(identifier);
+    Fd lock;
+    switch (single_instance::try_lock(lock_path_, lock)) {
       case LockState::Acquired:
-        listen(app);
+        listen(app, std::move(lock));
         break;
       case LockState::HeldElsewhere:
-        hand_over(app);  // returns only when no running copy answers
+        second_copy(app);  // returns only when this copy became the running one
         break;
       case LockState::Unavailable:
         break;
@@ -68,60 +75,60 @@ class SingleInstanceService final : public Service {
     return ok();
   }
 
-  void on_exit(App&) override {
-    if (listener_.valid()) ::unlink(endpoint_path_.c_str());
-  }
+  void on_exit(App&) override { listener_.reset(); }
 
  private:
-  void listen(App& app) {
-    listener_ = listen_at(endpoint_path_);
-    if (!listener_.valid()) return;
-    app.platform().watch_readable(listener_.get(), [this, &app] { accept_pending(app); });
+  void listen(App& app, Fd lock) {
+    ListenerOptions listening{endpoint_path_, lock_path_, options_.timeout};
+    listener_ = std::make_unique<Listener>(
+        std::move(listening), std::move(lock), [this, &app](Handover handover, std::function<void()> answer) {
+          // The second copy waits for its answer until the callback has run.
+          app.platform().post([this, &app, handover = std::move(handover), answer = std::move(answer)] {
+            if (callback_) callback_(app, handover.args, handover.cwd);
+            answer();
+          });
+        });
   }
 
-  // The running copy is still starting (no socket yet) or already ending:
-  // this copy goes on as an ordinary one.
-  void hand_over(App& app) {
-    Fd peer = connect_to(endpoint_path_);
-    if (!peer.valid()) return;
+  // While another copy holds the guard this copy never opens a window of its
+  // own: it hands over as soon as the running copy's socket answers (a copy
+  // still starting has none yet, one whose socket was deleted makes it
+  // again), and takes the guard itself if the running copy ends meanwhile.
+  void second_copy(App& app) {
+    const auto deadline = std::chrono::steady_clock::now() + options_.reach_timeout;
+    for (;;) {
+      if (Fd peer = connect_to(endpoint_path_); peer.valid()) hand_over(app, peer);
+      Fd lock;
+      switch (single_instance::try_lock(lock_path_, lock)) {
+        case LockState::Acquired:
+          return listen(app, std::move(lock));
+        case LockState::Unavailable:
+          return;
+        case LockState::HeldElsewhere:
+          break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        app.platform().cleanup();
+        die_unrecoverable("another copy of the program is running but does not answer at " + endpoint_path_);
+      }
+      std::this_thread::sleep_for(kRetryPause);
+    }
+  }
+
+  [[noreturn]] void hand_over(App& app, const Fd& peer) {
     std::string message = frame(kHandoverKind, handover_data(working_directory(), command_line()));
     char answer = 0;
-    if (write_all(peer.get(), message, options_.timeout))
-      read_exact(peer.get(), &answer, 1, options_.timeout);
+    if (write_all(peer.get(), message, options_.timeout)) read_exact(peer.get(), &answer, 1, options_.timeout);
     app.platform().cleanup();
     std::fflush(nullptr);
     _exit(0);
   }
 
-  void accept_pending(App& app) {
-    for (;;) {
-      Fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!client.valid()) return;
-      serve(app, client.get());
-    }
-  }
-
-  void serve(App& app, int fd) {
-    // Another user's process must not be able to poke our window.
-    if (!peer_is_same_user(fd)) return;
-    unsigned char header_bytes[kFrameHeaderSize];
-    if (!read_exact(fd, header_bytes, sizeof header_bytes, options_.timeout)) return;
-    FrameHeader header = read_header(header_bytes);
-    if (header.kind == kHandoverKind) {
-      if (header.length > kMaxDataLength) return;
-      std::string data(header.length, '\0');
-      if (!read_exact(fd, data.data(), data.size(), options_.timeout)) return;
-      Handover handover = parse_handover(data);
-      if (callback_) callback_(app, handover.args, handover.cwd);
-    }
-    write_all(fd, std::string(1, kAnswer), options_.timeout);
-  }
-
   SecondInstanceCallback callback_;
   SingleInstanceOptions options_;
   std::string endpoint_path_;
-  Fd lock_;
-  Fd listener_;
+  std::string lock_path_;
+  std::unique_ptr<Listener> listener_;
 };
 
 }  // namespace
