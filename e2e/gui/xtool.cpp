@@ -3,6 +3,7 @@
 //
 //   sorv-xtool drop <window> file <path> [x y]   drags a file onto the window
 //                                                (its centre, or x, y inside it)
+//   sorv-xtool drop <window> url <address> [x y] the same with a link
 //   sorv-xtool drop <window> text <text> [x y]   the same with a piece of text
 //   sorv-xtool owner <selection>                 the window that owns a selection (0: none)
 //   sorv-xtool watch                             one line per change of a top-level window
@@ -190,6 +191,9 @@ int drop(Display* d, Window target, const std::string& kind, const std::string& 
   if (kind == "file") {
     drag.types = {atom(d, "text/uri-list")};
     drag.data = "file://" + payload + "\r\n";
+  } else if (kind == "url") {  // a link, as a browser offers one
+    drag.types = {atom(d, "text/uri-list"), atom(d, "UTF8_STRING"), atom(d, "text/plain")};
+    drag.data = payload + "\r\n";
   } else {
     drag.types = {atom(d, "UTF8_STRING"), atom(d, "text/plain;charset=utf-8"), atom(d, "text/plain")};
     drag.data = payload;
@@ -348,7 +352,7 @@ int owner(Display* d, const char* selection) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: sorv-xtool drop <window> file|text <payload> [x y]\n"
+               "usage: sorv-xtool drop <window> file|url|text <payload> [x y]\n"
                "       sorv-xtool owner <selection>\n"
                "       sorv-xtool watch\n"
                "       sorv-xtool paint <title> <colours>\n");

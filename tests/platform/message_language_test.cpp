@@ -12,12 +12,19 @@ namespace {
 using Env = std::map<std::string, std::string>;
 using Set = std::vector<std::pair<std::string, std::string>>;
 
+// The locales this pretend computer has.
+bool installed(const std::string& locale) {
+  return locale == "C.UTF-8" || locale == "en_US.UTF-8" || locale == "zh_CN.UTF-8" || locale == "de_DE.UTF-8";
+}
+
 Set variables_for(const Env& env) {
-  return chinese_message_variables([&env](const std::string& name) -> std::optional<std::string> {
-    auto found = env.find(name);
-    if (found == env.end()) return std::nullopt;
-    return found->second;
-  });
+  return chinese_message_variables(
+      [&env](const std::string& name) -> std::optional<std::string> {
+        auto found = env.find(name);
+        if (found == env.end()) return std::nullopt;
+        return found->second;
+      },
+      installed);
 }
 
 TEST(ChineseMessages, PutsChineseFirstAndLeavesARealLocaleAlone) {
@@ -36,6 +43,9 @@ TEST(ChineseMessages, PutsChineseFirstAndLeavesARealLocaleAlone) {
       {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "POSIX"}}, {{"LANGUAGE", "zh_CN"}, {"LC_ALL", "C.UTF-8"}}},
       {{{"LANG", "C"}, {"LC_MESSAGES", "de_DE.UTF-8"}}, {{"LANGUAGE", "zh_CN"}}},
       {{{"LANGUAGE", ""}}, {{"LANGUAGE", "zh_CN"}, {"LC_MESSAGES", "C.UTF-8"}}},
+      // A locale the computer lacks leaves the messages in the plain C one.
+      {{{"LANG", "fr_FR.UTF-8"}}, {{"LANGUAGE", "zh_CN"}, {"LANG", "C.UTF-8"}}},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}}, {{"LANGUAGE", "zh_CN"}, {"LC_MESSAGES", "C.UTF-8"}}},
       {{}, {{"LANGUAGE", "zh_CN"}, {"LC_MESSAGES", "C.UTF-8"}}},
   };
   for (const auto& c : cases) {

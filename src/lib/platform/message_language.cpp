@@ -1,5 +1,7 @@
 #include "platform/message_language.h"
 
+#include <locale.h>
+
 #include <cstdlib>
 
 namespace sorv::platform {
@@ -11,7 +13,8 @@ bool is_plain_c(const std::string& locale) { return locale.empty() || locale == 
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> chinese_message_variables(const EnvReader& env) {
+std::vector<std::pair<std::string, std::string>> chinese_message_variables(const EnvReader& env,
+                                                                           const LocaleCheck& installed) {
   auto value = [&env](const char* name) { return env(name).value_or(""); };
   std::vector<std::pair<std::string, std::string>> set;
   const std::string languages = value("LANGUAGE");
@@ -21,7 +24,7 @@ std::vector<std::pair<std::string, std::string>> chinese_message_variables(const
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const std::string locale = value(name);
     if (locale.empty()) continue;
-    if (is_plain_c(locale)) set.emplace_back(name, "C.UTF-8");
+    if (is_plain_c(locale) || !installed(locale)) set.emplace_back(name, "C.UTF-8");
     return set;
   }
   set.emplace_back("LC_MESSAGES", "C.UTF-8");
@@ -34,7 +37,13 @@ void prefer_chinese_messages() {
     if (v == nullptr) return std::nullopt;
     return std::string(v);
   };
-  for (const auto& [name, value] : chinese_message_variables(from_environment))
+  auto installed = [](const std::string& locale) {
+    locale_t probe = ::newlocale(LC_MESSAGES_MASK, locale.c_str(), static_cast<locale_t>(nullptr));
+    if (probe == static_cast<locale_t>(nullptr)) return false;
+    ::freelocale(probe);
+    return true;
+  };
+  for (const auto& [name, value] : chinese_message_variables(from_environment, installed))
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 

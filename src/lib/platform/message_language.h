@@ -14,11 +14,14 @@
 namespace sorv::platform {
 
 using EnvReader = std::function<std::optional<std::string>(const std::string& name)>;
+using LocaleCheck = std::function<bool(const std::string& locale)>;
 
 // The variables to set: LANGUAGE with Chinese first (the desktop's own
-// choices after it), and, where the messages locale is the plain "C" one,
-// which makes the catalogues ignore LANGUAGE, its UTF-8 form instead.
-std::vector<std::pair<std::string, std::string>> chinese_message_variables(const EnvReader& env);
+// choices after it), and, where the messages locale is the plain "C" one or
+// one this computer does not have (either makes the catalogues ignore
+// LANGUAGE), "C.UTF-8" instead.
+std::vector<std::pair<std::string, std::string>> chinese_message_variables(const EnvReader& env,
+                                                                           const LocaleCheck& installed);
 
 // Sets them in this process; call before the toolkit starts and before any
 // other thread runs.

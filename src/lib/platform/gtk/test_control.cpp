@@ -1,7 +1,7 @@
-// The test executable's control socket. Under a bare X server no
-// notification-area host runs, so the tests reach the icon, its menu and the
-// window through this socket instead; each line is delivered to the same
-// handlers the toolkit's own events reach.
+// The test executable's control socket. The GUI tests reach the icon, its
+// menu, the window and its dialogs through it (an icon inside a notification
+// area is nothing a test can aim a click at); each line is delivered to the
+// same handlers the toolkit's own events reach.
 //
 // One command a line, one JSON answer a line:
 //   tray-icon click <left|right|middle> <down|up>
@@ -9,6 +9,8 @@
 //   tray-menu <item id>            choose a menu item ("show", "quit")
 //   tray state                     icon present, tooltip, menu ids, menu open
 //   window <minimize|close|state> [label]
+//   dialogs                        the dialogs open over the windows
+//   dialog-press <button label>    click a button of an open dialog
 //   eval-js <body of an async function run in the window's page>
 #include "platform/gtk/test_control.h"
 
@@ -28,6 +30,7 @@
 
 #include "core/result.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/test_control_dialogs.h"
 
 namespace sorv::platform::gtk {
 namespace {
@@ -214,6 +217,11 @@ void ControlSocket::handle(int id, const std::string& line) {
   if (words[0] == "tray-icon" || words[0] == "tray-menu" || words[0] == "tray")
     return answer(id, handle_tray(words));
   if (words[0] == "window") return answer(id, handle_window(words));
+  if (words[0] == "dialogs") return answer(id, json{{"ok", true}, {"dialogs", open_dialogs()}}.dump());
+  if (line.rfind("dialog-press ", 0) == 0) {
+    const std::string label = line.substr(13);
+    return answer(id, press_dialog_button(label) ? done() : failed("no dialog button " + label));
+  }
   answer(id, failed("unknown command: " + line));
 }
 

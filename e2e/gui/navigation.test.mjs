@@ -1,0 +1,191 @@
+// The window never leaves the application's pages: files and links dragged
+// onto it from outside (a drag source of the test's own, speaking XDND as a
+// file manager does), and links and scripts that would go elsewhere, leave
+// the page where it is with its bridge working. Links meant for the outside
+// still open with the desktop's opener, and drag and drop inside the page
+// still works.
+
+import assert from 'node:assert/strict';
+import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { sleep, startDesktop, waitFor } from './harness.mjs';
+
+let desktop;
+let control;
+let windowId;
+let file;
+let opened;
+
+const PAGE = 'sorv://app/index.html';
+
+// A bridge call from the page, as the front end makes them.
+const BRIDGE_CALL = `
+  const r = await fetch('/ipc/' + encodeURIComponent('plugin:path|join'), {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ paths: ['a', 'b'] }) });
+  return [r.status, await r.json()];`;
+
+async function stillOnThePage() {
+  assert.equal((await control.state()).url, PAGE);
+  assert.deepEqual(await control.evalJs(BRIDGE_CALL), [200, 'a/b']);
+}
+
+// Where an element of the page is, inside the window.
+async function centreOf(selector) {
+  return control.evalJs(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]`);
+}
+
+async function drop(kind, payload, at) {
+  return desktop.xtool(['drop', windowId, kind, payload, ...(at ? at.map(String) : [])]);
+}
+
+async function fieldValues() {
+  return control.evalJs("return [...document.querySelectorAll('input')].map((i) => i.value)");
+}
+
+before(async () => {
+  desktop = await startDesktop();
+  // The desktop's opener, as the program finds it on PATH: it notes what it
+  // was asked to open.
+  const bin = path.join(desktop.root, 'bin');
+  opened = path.join(desktop.root, 'opened.txt');
+  await mkdir(bin);
+  await writeFile(path.join(bin, 'xdg-open'), `#!/bin/sh\necho "$1" >> '${opened}'\n`);
+  await chmod(path.join(bin, 'xdg-open'), 0o755);
+  await writeFile(opened, '');
+  file = path.join(desktop.root, 'orders.txt');
+  await writeFile(file, 'order list');
+  desktop.start({ binary: 'sorv-faulty', control: true, extraEnv: { PATH: `${bin}:${process.env.PATH}` } });
+  control = await desktop.control();
+  await control.pageReady();
+  [windowId] = await desktop.windows();
+});
+
+after(async () => {
+  control?.close();
+  await desktop?.stop();
+});
+
+describe('dropped from outside', () => {
+  test('a file dropped on the page is refused and the page stays with its bridge', async () => {
+    const result = await drop('file', file, [30, 30]);
+    assert.equal(result.status, true, 'the window answered the drag');
+    assert.equal(result.accepted, false);
+    await sleep(500);
+    await stillOnThePage();
+  });
+
+  test('a file dropped on a text field leaves the field as it was', async () => {
+    const before = await fieldValues();
+    await drop('file', file, await centreOf('input[type=email]'));
+    await sleep(500);
+    assert.deepEqual(await fieldValues(), before);
+    await stillOnThePage();
+  });
+
+  test('a link dropped on the page does not open it there', async () => {
+    await drop('url', 'https://example.com/', [30, 30]);
+    await sleep(500);
+    await stillOnThePage();
+  });
+
+  test('text dropped on a text field lands in the field', async () => {
+    await control.evalJs("document.querySelector('input[type=email]').value = ''; return true");
+    const result = await drop('text', 'shop@example.com', await centreOf('input[type=email]'));
+    assert.equal(result.accepted, true);
+    await waitFor(async () => (await fieldValues()).includes('shop@example.com'), { what: 'the text in the field' });
+    await stillOnThePage();
+  });
+
+  test("a page's own drop handler takes the drop", async () => {
+    await control.evalJs(`window.__dropped = null;
+      const zone = document.createElement('div');
+      zone.id = 'drop-zone';
+      zone.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:200px;z-index:99999;background:#fff';
+      zone.addEventListener('dragover', (e) => e.preventDefault());
+      zone.addEventListener('drop', (e) => { e.preventDefault(); window.__dropped = [...e.dataTransfer.types]; });
+      document.body.append(zone);
+      return true`);
+    const result = await drop('file', file, await centreOf('#drop-zone'));
+    assert.equal(result.accepted, true);
+    const types = await waitFor(() => control.evalJs('return window.__dropped'), { what: 'the drop' });
+    assert.ok(types.includes('text/uri-list'), types.join(', '));
+    await control.evalJs("document.getElementById('drop-zone').remove(); return true");
+    await stillOnThePage();
+  });
+
+  test('a file field takes the dropped file', async () => {
+    await control.evalJs(`window.__files = null;
+      const input = Object.assign(document.createElement('input'), { type: 'file', id: 'file-field' });
+      input.style.cssText = 'position:fixed;left:0;top:0;width:240px;height:60px;z-index:99999';
+      input.addEventListener('change', () => { window.__files = [...input.files].map((f) => f.name); });
+      document.body.append(input);
+      return true`);
+    const result = await drop('file', file, await centreOf('#file-field'));
+    assert.equal(result.accepted, true);
+    assert.deepEqual(await waitFor(() => control.evalJs('return window.__files'), { what: 'the file' }), ['orders.txt']);
+    await control.evalJs("document.getElementById('file-field').remove(); return true");
+    await stillOnThePage();
+  });
+});
+
+describe('going elsewhere', () => {
+  for (const [name, script] of [
+    ['a script sets location to a web address', "location.href = 'https://example.com/'"],
+    ['a script sets location to a local file', `location.href = 'file://${'/etc/hostname'}'`],
+    ['a plain link to a web address is followed', "const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.append(a); a.click()"],
+    ['a form is sent to a web address', "const f = document.createElement('form'); f.action = 'https://example.com/'; f.method = 'post'; document.body.append(f); f.submit()"],
+  ]) {
+    test(`${name}: the page stays`, async () => {
+      await control.evalJs(`${script}; return true`);
+      await sleep(500);
+      await stillOnThePage();
+    });
+  }
+
+  test('links that the opener handles still open outside, with the desktop opener', async () => {
+    await control.evalJs(`
+      const blank = Object.assign(document.createElement('a'), { href: 'https://example.com/help', target: '_blank', textContent: 'help' });
+      const plain = Object.assign(document.createElement('a'), { href: 'https://example.com/ctrl', textContent: 'ctrl' });
+      document.body.append(blank, plain);
+      blank.click();
+      plain.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ctrlKey: true }));
+      return true`);
+    const lines = await waitFor(async () => {
+      const seen = (await readFile(opened, 'utf8')).split('\n').filter(Boolean);
+      return seen.length >= 2 ? seen : null;
+    }, { what: 'the opener to be asked' });
+    assert.deepEqual(lines.sort(), ['https://example.com/ctrl', 'https://example.com/help']);
+    await stillOnThePage();
+  });
+});
+
+describe('inside the page', () => {
+  test('drag and drop between elements of the page still works, with the real mouse', async () => {
+    await control.evalJs(`window.__moved = null;
+      const box = (id, left) => Object.assign(document.createElement('div'), { id, textContent: id });
+      const from = box('drag-from'), to = box('drag-to');
+      from.draggable = true;
+      for (const [el, left] of [[from, 300], [to, 700]])
+        el.style.cssText = 'position:fixed;top:300px;left:' + left + 'px;width:120px;height:80px;z-index:99999;background:#9cf';
+      from.addEventListener('dragstart', (e) => e.dataTransfer.setData('text/plain', 'entry 3'));
+      to.addEventListener('dragover', (e) => e.preventDefault());
+      to.addEventListener('drop', (e) => { e.preventDefault(); window.__moved = e.dataTransfer.getData('text/plain'); });
+      document.body.append(from, to);
+      return true`);
+    const [fx, fy] = await centreOf('#drag-from');
+    const [tx, ty] = await centreOf('#drag-to');
+    const x = (args) => desktop.x('xdotool', args);
+    await x(['mousemove', '--window', windowId, String(fx), String(fy)]);
+    await x(['mousedown', '1']);
+    for (let step = 1; step <= 10; step++)
+      await x(['mousemove', '--window', windowId, String(Math.round(fx + ((tx - fx) * step) / 10)), String(fy)]);
+    await x(['mousemove', '--window', windowId, String(tx), String(ty)]);
+    await sleep(200);
+    await x(['mouseup', '1']);
+    assert.equal(await waitFor(() => control.evalJs('return window.__moved'), { what: 'the drop inside the page' }), 'entry 3');
+    await stillOnThePage();
+  });
+});
