@@ -368,6 +368,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sorv-xtool: cannot open the display\n");
     return 2;
   }
+  // Windows come and go while they are looked at; a request about one that
+  // is gone fails, and the look goes on.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const std::string command = argv[1];
   if (command == "drop" && (argc == 5 || argc == 7))
     return drop(d, std::strtoul(argv[2], nullptr, 0), argv[3], argv[4], argc == 7 ? std::atoi(argv[5]) : -1,

@@ -11,6 +11,7 @@
 #include "platform/gtk/file_chooser.h"
 #include "platform/gtk/pixbuf.h"
 #include "platform/gtk/print.h"
+#include "platform/gtk/render_policy.h"
 #include "platform/gtk/script_dialogs.h"
 
 namespace sorv::embedded {
@@ -92,6 +93,7 @@ void BrowserWindow::build_view(WebKitWebContext* context) {
   g_object_unref(scripts);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  choose_acceleration(settings);
   g_object_set_data(G_OBJECT(view_), kWindowKey, this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
