@@ -59,6 +59,15 @@ Shell make_shell(bool icon = true) {
   return {raw, std::move(app)};
 }
 
+// An application whose event loop has already ended: an exit request fails,
+// and the exit work and the clean-up say so on the standard error stream.
+std::unique_ptr<App> app_whose_loop_is_gone() {
+  std::vector<std::unique_ptr<Service>> services;
+  services.push_back(std::make_unique<LoudExitService>());
+  return std::make_unique<App>(context_with_icon(true), std::make_unique<LoudPlatform>(), std::move(services),
+                               nullptr, std::vector<WindowListener>{}, nullptr);
+}
+
 const Journal kShown{"main.show", "main.unminimize", "main.set_focus"};
 
 TEST(SetupTray, BuildsTheIconWithItsMenuTooltipAndPicture) {
@@ -171,11 +180,8 @@ TEST(HandleTrayMenuDeathTest, QuitWithoutALoopDoesTheExitWorkAndEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        std::vector<std::unique_ptr<Service>> services;
-        services.push_back(std::make_unique<LoudExitService>());
-        App app(context_with_icon(true), std::make_unique<LoudPlatform>(), std::move(services), nullptr, {},
-                nullptr);
-        handle_tray_menu(app, {"quit"});
+        auto app = app_whose_loop_is_gone();
+        handle_tray_menu(*app, {"quit"});
         std::fprintf(stderr, "still running\n");
         std::exit(7);
       },
@@ -238,13 +244,10 @@ TEST(HideOnCloseDeathTest, WithoutANotificationAreaOrALoopACloseDoesTheExitWorkA
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        std::vector<std::unique_ptr<Service>> services;
-        services.push_back(std::make_unique<LoudExitService>());
-        App app(context_with_icon(true), std::make_unique<LoudPlatform>(), std::move(services), nullptr, {},
-                nullptr);
+        auto app = app_whose_loop_is_gone();
         shell_testing::FakeWindow window("main", std::make_shared<Journal>());
         platform::WindowEvent close(platform::WindowEventKind::CloseRequested);
-        hide_on_close(app, window, close);
+        hide_on_close(*app, window, close);
         std::fprintf(stderr, "still running\n");
         std::exit(7);
       },
