@@ -171,19 +171,30 @@ describe('inside the page', () => {
       for (const [el, left] of [[from, 300], [to, 700]])
         el.style.cssText = 'position:fixed;top:300px;left:' + left + 'px;width:120px;height:80px;z-index:99999;background:#9cf';
       from.addEventListener('dragstart', (e) => e.dataTransfer.setData('text/plain', 'entry 3'));
-      to.addEventListener('dragover', (e) => e.preventDefault());
+      to.addEventListener('dragover', (e) => { e.preventDefault(); window.__over = true; });
       to.addEventListener('drop', (e) => { e.preventDefault(); window.__moved = e.dataTransfer.getData('text/plain'); });
       document.body.append(from, to);
       return true`);
     const [fx, fy] = await centreOf('#drag-from');
     const [tx, ty] = await centreOf('#drag-to');
+    // At a hand's pace: the page must see the press before the pointer moves
+    // off, and the drag must be over the target before the release.
     const x = (args) => desktop.x('xdotool', args);
-    await x(['mousemove', '--window', windowId, String(fx), String(fy)]);
-    await x(['mousedown', '1']);
-    for (let step = 1; step <= 10; step++)
-      await x(['mousemove', '--window', windowId, String(Math.round(fx + ((tx - fx) * step) / 10)), String(fy)]);
-    await x(['mousemove', '--window', windowId, String(tx), String(ty)]);
+    const moveTo = (px, py) => x(['mousemove', '--window', windowId, String(Math.round(px)), String(Math.round(py))]);
+    await moveTo(fx, fy);
     await sleep(200);
+    await x(['mousedown', '1']);
+    await sleep(300);
+    for (let step = 1; step <= 20; step++) {
+      await moveTo(fx + ((tx - fx) * step) / 20, fy + ((ty - fy) * step) / 20);
+      await sleep(30);
+    }
+    await waitFor(async () => {
+      await moveTo(tx + 2, ty);
+      await moveTo(tx, ty);
+      return control.evalJs('return window.__over === true');
+    }, { what: 'the drag over the target', timeout: 5000 }).catch(() => {});
+    await sleep(300);
     await x(['mouseup', '1']);
     assert.equal(await waitFor(() => control.evalJs('return window.__moved'), { what: 'the drop inside the page' }), 'entry 3');
     await stillOnThePage();

@@ -7,7 +7,7 @@
 namespace sorv::platform {
 namespace {
 
-bool starts_with_scheme(std::string_view url, std::string_view scheme) {
+bool has_scheme(std::string_view url, std::string_view scheme) {
   if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
   return std::equal(scheme.begin(), scheme.end(), url.begin(),
                     [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
@@ -17,22 +17,19 @@ bool starts_with_scheme(std::string_view url, std::string_view scheme) {
 
 NavigationRule::NavigationRule(std::vector<std::string> also_allowed) : also_allowed_(std::move(also_allowed)) {}
 
-bool NavigationRule::is_app_page(std::string_view url) const {
+bool NavigationRule::is_app_page(std::string_view url) {
   if (url.substr(0, kAppOrigin.size()) != kAppOrigin) return false;
   if (url.size() == kAppOrigin.size()) return true;
   const char next = url[kAppOrigin.size()];
   return next == '/' || next == '?' || next == '#';
 }
 
-bool NavigationRule::may_start(std::string_view url) const {
-  if (may_show_in_main_frame(url)) return true;
+bool NavigationRule::allows(std::string_view url) const {
+  if (is_app_page(url) || std::find(also_allowed_.begin(), also_allowed_.end(), url) != also_allowed_.end())
+    return true;
   for (std::string_view scheme : {"about", "blob", "data"})
-    if (starts_with_scheme(url, scheme)) return true;
+    if (has_scheme(url, scheme)) return true;
   return false;
-}
-
-bool NavigationRule::may_show_in_main_frame(std::string_view url) const {
-  return is_app_page(url) || std::find(also_allowed_.begin(), also_allowed_.end(), url) != also_allowed_.end();
 }
 
 }  // namespace sorv::platform

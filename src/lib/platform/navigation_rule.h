@@ -1,9 +1,9 @@
 #pragma once
-// Which addresses the window may show. The window shows the application and
-// nothing else: a dropped file, a link or a script that would take it to
-// another address would leave the shop with a page that has no way back.
-// Links meant for the outside world are opened by the desktop instead (the
-// opener's page script), before they ever reach this rule.
+// Which addresses the window may go to. The window shows the application and
+// nothing else: a dropped file, a link or a script that would take it to a
+// web address or a local file would leave the shop with a page that has no
+// way back. Links meant for the outside world are opened by the desktop
+// instead (the opener's page scripts), before they ever reach this rule.
 
 #include <string>
 #include <string_view>
@@ -18,14 +18,12 @@ class NavigationRule {
   explicit NavigationRule(std::vector<std::string> also_allowed = {});
 
   // A page of the application's own origin ("sorv://app/…").
-  bool is_app_page(std::string_view url) const;
-  // Whether a frame may start loading `url`. Frames inside the application's
-  // pages may hold what those pages make themselves (about:, blob:, data:);
-  // anything from elsewhere (the web, local files) is refused outright.
-  bool may_start(std::string_view url) const;
-  // Whether the main frame may show the document that `url` answered with:
-  // only the application's pages.
-  bool may_show_in_main_frame(std::string_view url) const;
+  static bool is_app_page(std::string_view url);
+  // Whether the window or a frame in it may load `url`: the application's
+  // pages, and what those pages make themselves (about:, blob:, data:), which
+  // nothing from outside can hand the window. The engine does not tell a
+  // frame's load from the window's when it asks, so one rule serves both.
+  bool allows(std::string_view url) const;
 
  private:
   std::vector<std::string> also_allowed_;

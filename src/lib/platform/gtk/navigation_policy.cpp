@@ -13,24 +13,14 @@ gboolean refuse(WebKitPolicyDecision* decision) {
   return TRUE;
 }
 
-// Two looks: before a load starts, refuse what no frame of ours may hold;
-// when the main frame's answer arrives, refuse what the main frame may not
-// show (the engine does not say at the start whether a load is the main
-// frame's). Requests for new windows need nothing: no new window is ever made.
+// Requests for new windows need nothing: no new window is ever made.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   const auto& rule = *static_cast<const NavigationRule*>(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (!rule.may_start(uri_of(webkit_navigation_action_get_request(action)))) return refuse(decision);
-  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-        !rule.may_show_in_main_frame(uri_of(webkit_response_policy_decision_get_request(response))))
-      return refuse(decision);
-  }
-  return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  return rule.allows(uri_of(webkit_navigation_action_get_request(action))) ? FALSE : refuse(decision);
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ struct Aspects {
 
 bool any_corner_on_a_monitor(const WindowRecord& record, const std::vector<platform::MonitorRect>& monitors);
 
-// Puts a freshly created window where the record says. A record equal to the
-// default, or none, counts as nothing saved: the window's own placement then
-// becomes its record. The window is shown and focused unless the record says
-// it was hidden; it was created visible either way.
+// Puts a freshly created window, not yet shown, where the record says. A
+// record equal to the default, or none, counts as nothing saved: the window's
+// own placement then becomes its record. The window is shown and focused
+// unless the record says it was hidden; a window configured visible is shown
+// by the application afterwards either way, so a hidden record never hides it.
 void restore(platform::Window& window, std::optional<WindowRecord>& record,
              const std::vector<platform::MonitorRect>& monitors, const Aspects& aspects);
 
