@@ -2,11 +2,11 @@
 // Whether this computer draws with a graphics processor. Without one, OpenGL
 // falls back to a software rasteriser, and the browser view's accelerated
 // compositing (which the sign-in page's blurred layers call for) becomes the
-// slowest and largest way to draw a page: on such a machine the first pixels
-// came about three times later, and the engine's processes took about a
-// hundred megabytes more, than with the page drawn directly on the processor,
-// which looks the same. Where a graphics processor serves OpenGL the view
-// keeps compositing.
+// slowest and largest way to draw a page: on such a machine the sign-in page
+// reached the screen up to seconds later, and the engine's processes took a
+// hundred megabytes and more, than with the page drawn directly on the
+// processor, which looks the same (bench/window_paint.mjs). Where a graphics
+// processor serves OpenGL the view keeps compositing.
 
 #include <optional>
 #include <string>
