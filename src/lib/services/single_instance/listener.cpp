@@ -35,6 +35,9 @@ Listener::Listener(ListenerOptions options, Fd lock, Deliver deliver)
 }
 
 Listener::~Listener() {
+  // The pipe wakes the thread at once; the flag stops it at its next look at
+  // the files should the pipe be missing.
+  stopping_ = true;
   char stop = 0;
   (void)::write(wake_write_.get(), &stop, 1);
   if (thread_.joinable()) thread_.join();
@@ -55,7 +58,7 @@ void Listener::bind_socket() {
 
 void Listener::run() {
   auto next_check = Clock::now() + options_.check_interval;
-  for (;;) {
+  while (!stopping_) {
     std::vector<pollfd> watched{{wake_read_.get(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
     auto wake_at = next_check;
     for (const auto& [fd, pending] : pending_) {

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -65,6 +66,7 @@ class Listener {
   dev_t socket_device_ = 0;
   ino_t socket_inode_ = 0;
   Fd wake_read_, wake_write_;
+  std::atomic<bool> stopping_{false};
   std::map<int, Pending> pending_;
   std::thread thread_;
 };
