@@ -19,10 +19,10 @@ class NavigationRule {
 
   // A page of the application's own origin ("sorv://app/…").
   static bool is_app_page(std::string_view url);
-  // Whether the window or a frame in it may load `url`: the application's
-  // pages, and what those pages make themselves (about:, blob:, data:), which
-  // nothing from outside can hand the window. The engine does not tell a
-  // frame's load from the window's when it asks, so one rule serves both.
+  // Whether the window itself may show what `url` answers with: the
+  // application's pages, and what those pages make themselves (about:, blob:,
+  // data:, which is also how they save a file), which nothing from outside
+  // can hand the window. Frames inside the pages are the pages' own business.
   bool allows(std::string_view url) const;
 
  private:

@@ -13,8 +13,11 @@ namespace sorv::platform::gtk {
 namespace {
 
 // The printer that GTK's file back end offers; its output goes to the file
-// that the settings' output address names.
+// that the settings' output address names. The toolkit names it in the
+// program's language.
 constexpr char kFilePrinter[] = "Print to File";
+
+std::string file_printer() { return g_dgettext("gtk30", kFilePrinter); }
 constexpr guint kAnswerPollMs = 20;
 constexpr guint kAnswerTimeoutMs = 15000;
 
@@ -36,7 +39,7 @@ gboolean answer_when_ready(gpointer data) {
   auto* pending = static_cast<PendingAnswer*>(data);
   GtkDialog* dialog = pending->dialog.get();
   GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
-  if (printer != nullptr && std::string(gtk_printer_get_name(printer)) == kFilePrinter) {
+  if (printer != nullptr && gtk_printer_get_name(printer) == file_printer()) {
     gtk_dialog_response(dialog, GTK_RESPONSE_OK);
     return G_SOURCE_REMOVE;
   }
@@ -68,7 +71,7 @@ void print_to_test_pdf(WebKitPrintOperation* operation, const std::string& folde
   std::string path = folder + "/print-" + std::to_string(++printed) + ".pdf";
   char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   auto settings = GRef<GtkPrintSettings>::adopt(gtk_print_settings_new());
-  gtk_print_settings_set_printer(settings.get(), kFilePrinter);
+  gtk_print_settings_set_printer(settings.get(), file_printer().c_str());
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri != nullptr ? uri : path.c_str());
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   g_free(uri);
