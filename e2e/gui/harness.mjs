@@ -95,13 +95,27 @@ export async function startDesktop() {
   const env = { ...process.env, DISPLAY: `:${display}` };
   delete env.WAYLAND_DISPLAY;
   // Closing, minimising and raising are the window manager's work on X.
-  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  // On a busy machine it can take a while to come up, or end at once and
+  // need a second start; if it never comes, the X server goes too, so that
+  // nothing of a failed start keeps the test file from ending.
+  let wm;
   let wmError;
-  wm.once('error', (error) => (wmError = error));
-  await waitFor(async () => {
-    if (wmError) throw new Error(`openbox (Debian package "openbox") is needed: ${wmError.message}`);
-    return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id');
-  }, { what: 'window manager' });
+  const startWindowManager = () => {
+    wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+    wm.once('error', (error) => (wmError = error));
+  };
+  startWindowManager();
+  try {
+    await waitFor(async () => {
+      if (wmError) throw new Error(`openbox (Debian package "openbox") is needed: ${wmError.message}`);
+      if (wm.exitCode !== null || wm.signalCode !== null) startWindowManager();
+      return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id');
+    }, { what: 'window manager', timeout: 30000 });
+  } catch (error) {
+    stopChild(wm);
+    stopChild(xvfb);
+    throw error;
+  }
 
   const root = await mkdtemp(path.join(tmpdir(), 'sorv-gui-'));
   const home = path.join(root, 'home');
