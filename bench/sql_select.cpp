@@ -109,7 +109,7 @@ int main() {
   request.body = sorv::bridge::Payload::of_json(select_args);
   std::vector<sorv::config::CommandGrant> grants;
   sorv::CommandCall call{request, "sql", "select", grants, app.context()};
-  auto direct = measure([&] { (void)spec->run(call); });
+  auto direct = measure([&] { (void)sorv::run_and_wait(*spec, call); });
   print_figures("handler directly", direct);
   std::printf("target: median through App::invoke under 50 us\n");
 

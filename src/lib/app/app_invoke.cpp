@@ -55,6 +55,24 @@ void App::run_command(const CommandSpec& spec, const bridge::InvokeRequest& requ
                       std::string_view command, const std::vector<config::CommandGrant>& grants,
                       const Responder& respond) const {
   CommandCall call{request, service, command, grants, context_};
+  if (spec.start) {
+    Reply reply(
+        [respond](Result<bridge::Payload> result) {
+          respond(result ? bridge::InvokeResponse::success(std::move(result).value())
+                         : bridge::InvokeResponse::failure(result.error().message));
+        },
+        std::string(command));
+    // Once the handler has passed the reply on, a throw answers nothing more:
+    // only the first answer counts.
+    try {
+      spec.start(call, reply);
+    } catch (const std::exception& e) {
+      reply(make_error(e.what()));
+    } catch (...) {
+      reply(make_error("command " + std::string(command) + " failed"));
+    }
+    return;
+  }
   // A handler that throws still answers the page: every call must settle.
   std::optional<bridge::InvokeResponse> response;
   try {

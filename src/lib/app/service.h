@@ -4,6 +4,7 @@
 // and events, exit work).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,34 @@ struct CommandCall {
 
 using CommandHandler = std::function<Result<bridge::Payload>(const CommandCall&)>;
 
+// The answer of a call that its handler finishes later, on a thread of its
+// own choosing. Only the first answer counts; a reply whose last copy is
+// dropped unanswered answers "command <name> failed", so every call settles.
+class Reply {
+ public:
+  using Sink = std::function<void(Result<bridge::Payload>)>;
+  Reply(Sink sink, std::string command);
+  void operator()(Result<bridge::Payload> result) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// A handler that hands the call on and returns at once, so that a call which
+// has to wait (for a database connection) does not hold a bridge worker. It
+// must copy what it needs from the call: the call ends when it returns.
+using DeferredHandler = std::function<void(const CommandCall&, Reply)>;
+
 struct CommandSpec {
   std::string name;
-  CommandHandler run;
+  CommandHandler run;     // answers before it returns, or
+  DeferredHandler start;  // answers through its Reply
 };
+
+// Runs the command and waits for its answer, however the handler gives it:
+// for callers outside the bridge (tests, benchmarks).
+Result<bridge::Payload> run_and_wait(const CommandSpec& spec, const CommandCall& call);
 
 class Service {
  public:
@@ -66,7 +91,10 @@ class Service {
 
  protected:
   void add_command(std::string command, CommandHandler handler) {
-    commands_.push_back({std::move(command), std::move(handler)});
+    commands_.push_back({std::move(command), std::move(handler), nullptr});
+  }
+  void add_deferred_command(std::string command, DeferredHandler handler) {
+    commands_.push_back({std::move(command), nullptr, std::move(handler)});
   }
 
  private:

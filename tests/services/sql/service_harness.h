@@ -40,7 +40,7 @@ class ServiceCaller {
     request.command = "plugin:" + std::string(service.name()) + "|" + command;
     request.body = bridge::Payload::of_json(std::move(args));
     CommandCall call{request, service.name(), command, grants_, context_};
-    auto result = spec->run(call);
+    auto result = run_and_wait(*spec, call);
     if (!result) return Answer{false, nullptr, result.error().message, ""};
     return Answer{true, result.value().value(), "", result.value().json_dump()};
   }

@@ -1,8 +1,11 @@
 // The SQL service behind the application's bridge: the compiled-in grants,
 // the worker pool and the connections' own threads, with many calls in flight.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "app/app.h"
@@ -22,6 +25,7 @@ class SqlThroughTheBridge : public ::testing::Test {
     config::build_context(context, config::embedded_assets());
     std::vector<std::unique_ptr<Service>> services;
     services.push_back(make_sql_service());
+    services.push_back(make_path_service());
     app = std::make_unique<App>(std::move(context), platform::make_headless_platform(), std::move(services),
                                 nullptr, std::vector<WindowListener>{}, nullptr);
   }
@@ -86,6 +90,66 @@ TEST_F(SqlThroughTheBridge, SixtyFourCallsInFlightOnOneDatabaseAllAnswer) {
                                             {"query", "SELECT count(*) AS n FROM customers"},
                                             {"values", json::array()}});
   EXPECT_EQ(count.payload.value(), json::parse(R"([{"n": 48}])"));
+}
+
+// While another program holds the database's write lock, the shell's writes
+// wait for it, more of them than there are bridge workers. A command of
+// another service must still be answered meanwhile, and every waiting write
+// once the lock is let go.
+TEST_F(SqlThroughTheBridge, CallsWaitingForABusyDatabaseHoldNoWorkerThatOtherCommandsNeed) {
+  ASSERT_TRUE(invoke("plugin:sql|load", {{"db", "sqlite:sorv.db"}}).ok);
+  ASSERT_TRUE(invoke("plugin:sql|execute", {{"db", "sqlite:sorv.db"},
+                                            {"query", "CREATE TABLE hits (n INTEGER)"},
+                                            {"values", json::array()}})
+                  .ok);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((home.roaming() / "sorv.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  constexpr int kWrites = 150;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int answered = 0, failed = 0;
+  for (int i = 0; i < kWrites; ++i) {
+    bridge::InvokeRequest request;
+    request.command = "plugin:sql|execute";
+    request.body = bridge::Payload::of_json(
+        {{"db", "sqlite:sorv.db"}, {"query", "INSERT INTO hits VALUES (?)"}, {"values", {i}}});
+    app->invoke(std::move(request), [&](bridge::InvokeResponse response) {
+      std::lock_guard lock(mutex);
+      ++answered;
+      if (!response.ok) ++failed;
+      changed.notify_all();
+    });
+  }
+  std::promise<std::pair<bridge::InvokeResponse, int>> joined;
+  bridge::InvokeRequest join;
+  join.command = "plugin:path|join";
+  join.body = bridge::Payload::of_json({{"paths", {"/downloads", "sorv-update.exe"}}});
+  app->invoke(std::move(join), [&](bridge::InvokeResponse response) {
+    std::lock_guard lock(mutex);
+    joined.set_value({std::move(response), answered});
+  });
+  auto join_answer = joined.get_future();
+  const bool in_time = join_answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  // Every call settles before the test ends: the answers reach locals of it.
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return answered == kWrites; }));
+    EXPECT_EQ(failed, 0);
+  }
+  join_answer.wait();
+  EXPECT_TRUE(in_time) << "plugin:path|join waited behind the database";
+  auto [response, writes_answered_before] = join_answer.get();
+  EXPECT_TRUE(response.ok);
+  EXPECT_EQ(response.payload.value(), "/downloads/sorv-update.exe");
+  EXPECT_EQ(writes_answered_before, 0);
+  auto count = invoke(
+      "plugin:sql|select",
+      {{"db", "sqlite:sorv.db"}, {"query", "SELECT count(*) AS n FROM hits"}, {"values", json::array()}});
+  EXPECT_EQ(count.payload.value(), json::parse(R"([{"n": 150}])"));
 }
 
 TEST_F(SqlThroughTheBridge, FailuresReachThePageAsTheirText) {

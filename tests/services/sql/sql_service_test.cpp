@@ -2,9 +2,12 @@
 #include "services/sql/sql_service.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "service_harness.h"
@@ -165,6 +168,93 @@ TEST_F(SqlService, RefusesTheWrongNumberOfValues) {
   EXPECT_TRUE(select("SELECT ?, ?", {1, 2}).ok);
 }
 
+// Values are counted for the whole text before its first statement runs: a
+// text whose values do not fit changes nothing.
+TEST_F(SqlService, ASeveralStatementTextWithTheWrongValuesRunsNone) {
+  must(load());
+  struct Case {
+    json values;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{1}, "the statement has 2 placeholders but 1 values were given"},
+      {{1, 2, 3}, "the statement has 2 placeholders but 3 values were given"},
+      {json::array(), "the statement has 2 placeholders but 0 values were given"},
+  };
+  for (const auto& c : cases) {
+    Answer answer =
+        execute("CREATE TABLE a (x); INSERT INTO a VALUES (?); INSERT INTO a VALUES (?);", c.values);
+    EXPECT_EQ(answer.error, c.error) << c.values.dump();
+    EXPECT_EQ(select("SELECT name FROM sqlite_master WHERE name = 'a'").value, json::array())
+        << c.values.dump();
+  }
+  must(execute("CREATE TABLE b (x); INSERT INTO b VALUES (?1); INSERT INTO b VALUES (:v || ?);", {1, 2, 3}));
+  EXPECT_EQ(select("SELECT x FROM b").value, json::parse(R"([{"x":1.0},{"x":"2.03.0"}])"));
+}
+
+// The page's statements stay inside the database's own file: no other file
+// is opened or created, and the journal stays as the shell set it.
+TEST_F(SqlService, StatementsCannotReachOtherFilesOrChangeTheJournal) {
+  must(load());
+  const std::string elsewhere = (home.root() / "another-program.db").string();
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(elsewhere.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE secrets (v); INSERT INTO secrets VALUES ('kept')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+  }
+  const std::string created = (home.root() / "created.db").string();
+  struct Case {
+    std::string query;
+    json values;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ATTACH DATABASE '" + elsewhere + "' AS other", json::array(), "(code: 23) not authorized"},
+      {"ATTACH ? AS other", {elsewhere}, "(code: 23) not authorized"},
+      {"ATTACH '' || ? AS other", {created}, "(code: 23) not authorized"},
+      {"ATTACH ':memory:' AS scratch", json::array(), "(code: 23) not authorized"},
+      {"VACUUM INTO '" + created + "'", json::array(), "(code: 23) authorization denied"},
+      {"VACUUM INTO ?", {created}, "(code: 23) authorization denied"},
+      {"PRAGMA journal_mode = DELETE", json::array(), "(code: 23) not authorized"},
+      {"PRAGMA main.journal_mode=off", json::array(), "(code: 23) not authorized"},
+      {"pragma JOURNAL_MODE('memory')", json::array(), "(code: 23) not authorized"},
+      {"PRAGMA temp_store_directory = '" + home.root().string() + "'", json::array(),
+       "(code: 23) not authorized"},
+      {"SELECT 1; PRAGMA journal_mode = DELETE", json::array(), "(code: 23) not authorized"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(execute(c.query, c.values).error, std::string("error returned from database: ") + c.error)
+        << c.query;
+    EXPECT_EQ(select(c.query, c.values).error, std::string("error returned from database: ") + c.error)
+        << c.query;
+  }
+  EXPECT_FALSE(std::filesystem::exists(created));
+  EXPECT_EQ(select("PRAGMA journal_mode").value, json::parse(R"([{"journal_mode":"wal"}])"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(elsewhere.c_str(), &other), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT count(*) FROM secrets WHERE v = 'kept'", -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+  sqlite3_finalize(stmt);
+  sqlite3_close(other);
+}
+
+// What stays allowed: reading the settings, the schema version the cache
+// keeps, and compacting the database in place.
+TEST_F(SqlService, SettingsThatStayInsideTheFileStayAllowed) {
+  must(load());
+  must(execute("PRAGMA user_version = 3"));
+  EXPECT_EQ(select("PRAGMA user_version").value, json::parse(R"([{"user_version":3}])"));
+  must(execute("CREATE TABLE t (v); INSERT INTO t VALUES (1); DELETE FROM t;"));
+  must(execute("VACUUM"));
+  must(select("PRAGMA temp_store_directory"));
+}
+
 TEST_F(SqlService, RowsComeBackForEveryColumnOfTheCachedProductsTable) {
   must(load());
   must(execute(
@@ -259,35 +349,123 @@ TEST_F(SqlService, SixtyFourCallsAtOnceAllAnswer) {
   EXPECT_EQ(select("SELECT count(*) AS c FROM hits").value[0]["c"], 32);
 }
 
+// A call for the pool that says when it has a connection (or why not) and
+// then keeps it until it is let go.
+class HeldCall {
+ public:
+  sql::Pool::Call call() {
+    submitted_ = true;
+    return {[this](sql::Connection&) -> Result<bridge::Payload> {
+              got_.set_value("");
+              release_.wait();
+              return bridge::Payload::null();
+            },
+            [this](Result<bridge::Payload> result) {
+              if (!result) got_.set_value(result.error().message);
+              answered_.set_value();
+            }};
+  }
+  // "" once the call holds a connection, else the error it was given.
+  std::string outcome() {
+    if (got_future_.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return "no answer";
+    return got_future_.get();
+  }
+  void let_go() {
+    if (!let_go_called_) let_go_.set_value();
+    let_go_called_ = true;
+  }
+  // Lets go and waits for the answer: by then the connection is free again.
+  void finish() {
+    let_go();
+    EXPECT_EQ(answered_future_.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  }
+  HeldCall() = default;
+  HeldCall(const HeldCall&) = delete;
+  HeldCall& operator=(const HeldCall&) = delete;
+  // A test that stops early must not leave the pool's thread waiting for
+  // ever, nor let the answer reach a call that is gone.
+  ~HeldCall() {
+    let_go();
+    if (submitted_) answered_future_.wait_for(std::chrono::seconds(20));
+  }
+
+ private:
+  bool submitted_ = false;
+  bool let_go_called_ = false;
+  std::promise<std::string> got_;
+  std::future<std::string> got_future_ = got_.get_future();
+  std::promise<void> let_go_;
+  std::shared_future<void> release_ = let_go_.get_future().share();
+  std::promise<void> answered_;
+  std::future<void> answered_future_ = answered_.get_future();
+};
+
+std::shared_ptr<sql::Pool> open_pool(const datatest::TempHome& home, std::size_t connections,
+                                     std::chrono::milliseconds timeout) {
+  std::filesystem::create_directories(home.roaming());
+  auto pool = sql::Pool::open((home.roaming() / "pool.db").string(), {connections, timeout});
+  EXPECT_TRUE(pool.ok()) << pool.error().message;
+  return pool.ok() ? pool.value() : nullptr;
+}
+
 TEST(SqlPool, WaitsForAFreeConnectionThenGivesUp) {
   datatest::TempHome home;
-  std::filesystem::create_directories(home.roaming());
-  auto pool = sql::Pool::open((home.roaming() / "pool.db").string(), {1, std::chrono::milliseconds(50)});
-  ASSERT_TRUE(pool.ok()) << pool.error().message;
-  {
-    auto held = pool.value()->acquire();
-    ASSERT_TRUE(held.ok());
-    auto second = pool.value()->acquire();
-    ASSERT_FALSE(second.ok());
-    EXPECT_EQ(second.error().message, "pool timed out while waiting for an open connection");
-  }
-  EXPECT_TRUE(pool.value()->acquire().ok());  // given back when the first lease ended
+  auto pool = open_pool(home, 1, std::chrono::milliseconds(50));
+  ASSERT_TRUE(pool);
+  HeldCall held, second, later;
+  pool->submit(held.call());
+  ASSERT_EQ(held.outcome(), "");
+  pool->submit(second.call());  // returns at once, though the only connection is busy
+  EXPECT_EQ(second.outcome(), "pool timed out while waiting for an open connection");
+  held.finish();
+  pool->submit(later.call());
+  EXPECT_EQ(later.outcome(), "");  // the connection came back when the first call ended
+  later.let_go();
 }
 
 TEST(SqlPool, OpensMoreConnectionsOnlyWhenAllAreBusy) {
   datatest::TempHome home;
-  std::filesystem::create_directories(home.roaming());
-  auto pool = sql::Pool::open((home.roaming() / "pool.db").string(), {3, std::chrono::milliseconds(50)});
-  ASSERT_TRUE(pool.ok());
-  { auto a = pool.value()->acquire(); }
-  { auto b = pool.value()->acquire(); }
-  EXPECT_EQ(pool.value()->open_connections(), 1u);
-  auto a = pool.value()->acquire();
-  auto b = pool.value()->acquire();
-  auto c = pool.value()->acquire();
-  EXPECT_TRUE(a.ok() && b.ok() && c.ok());
-  EXPECT_EQ(pool.value()->open_connections(), 3u);
-  EXPECT_FALSE(pool.value()->acquire().ok());
+  // Long enough for a new connection to open on a loaded machine.
+  auto pool = open_pool(home, 3, std::chrono::seconds(1));
+  ASSERT_TRUE(pool);
+  for (int i = 0; i < 2; ++i) {
+    HeldCall one;
+    pool->submit(one.call());
+    ASSERT_EQ(one.outcome(), "");
+    one.finish();
+  }
+  EXPECT_EQ(pool->open_connections(), 1u);
+  HeldCall a, b, c, d;
+  for (HeldCall* job : {&a, &b, &c}) pool->submit(job->call());
+  EXPECT_EQ(a.outcome() + b.outcome() + c.outcome(), "");
+  EXPECT_EQ(pool->open_connections(), 3u);
+  pool->submit(d.call());
+  EXPECT_EQ(d.outcome(), "pool timed out while waiting for an open connection");
+  for (HeldCall* job : {&a, &b, &c, &d}) job->let_go();
+}
+
+// Calls that queue behind a busy connection run in the order they came, and
+// closing the pool runs those still queued rather than dropping them.
+TEST(SqlPool, QueuedCallsRunInOrderAndClosingRunsThemAll) {
+  datatest::TempHome home;
+  std::shared_ptr<sql::Pool> pool = open_pool(home, 1, std::chrono::seconds(30));
+  ASSERT_TRUE(pool);
+  HeldCall held;
+  pool->submit(held.call());
+  ASSERT_EQ(held.outcome(), "");
+  std::mutex mutex;
+  std::vector<int> order;
+  for (int i = 0; i < 5; ++i) {
+    pool->submit({[&, i](sql::Connection&) -> Result<bridge::Payload> {
+                    std::lock_guard lock(mutex);
+                    order.push_back(i);
+                    return bridge::Payload::null();
+                  },
+                  [](Result<bridge::Payload>) {}});
+  }
+  held.let_go();
+  pool.reset();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 }  // namespace

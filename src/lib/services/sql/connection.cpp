@@ -1,9 +1,9 @@
 #include "services/sql/connection.h"
 
 #include <cctype>
-#include <chrono>
 #include <string_view>
 
+#include "services/sql/placeholders.h"
 #include "services/sql/sql_values.h"
 
 namespace sorv::sql {
@@ -26,73 +26,38 @@ Error count_mismatch(std::size_t placeholders, std::size_t given) {
                     std::to_string(given) + " values were given");
 }
 
+// What the page's statements may not do. They may not reach files beside the
+// database's own: ATTACH and VACUUM INTO open or create any file they name,
+// and a temporary folder of their choosing puts SQLite's scratch files there.
+// Nor may they change the journal, which outlives the connection in the file.
+// Reading these settings stays allowed, and so does a plain VACUUM, which
+// attaches a nameless temporary database of its own. A file named by anything
+// but a plain text (a bound value, an expression) reaches here without its
+// name, and is refused with the rest.
+int guard_statement(void*, int action, const char* first, const char* second, const char*, const char*) {
+  if (action == SQLITE_ATTACH) return first != nullptr && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_PRAGMA && first != nullptr && second != nullptr) {
+    for (const char* fixed : {"journal_mode", "temp_store_directory", "data_store_directory"})
+      if (sqlite3_stricmp(first, fixed) == 0) return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
-Connection::Connection() : thread_([this] { thread_loop(); }) {}
-
 Connection::~Connection() {
-  run([this] {
-    drop_statements();
-    // Closing the last connection checkpoints the write-ahead log into the file.
-    if (db_ != nullptr) sqlite3_close_v2(db_);
-    db_ = nullptr;
-  });
-  state_.store(kStopping, std::memory_order_release);
-  state_.notify_all();
-  thread_.join();
+  drop_statements();
+  // Closing the last connection checkpoints the write-ahead log into the file.
+  if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
 Result<std::unique_ptr<Connection>> Connection::open(const std::string& file) {
   std::unique_ptr<Connection> connection(new Connection());
-  Result<void> opened = ok();
-  connection->run([&] { opened = connection->open_on_thread(file); });
-  if (!opened) return opened.error();
+  if (auto opened = connection->open_file(file); !opened) return opened.error();
   return connection;
 }
 
-namespace {
-
-// Waking a sleeping thread costs more than a short statement takes, so both
-// sides of the hand-over watch the state for a moment before they sleep:
-// back-to-back statements (a pull writes thousands) then never sleep at all.
-constexpr auto kSpin = std::chrono::microseconds(50);
-
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-void wait_while(const std::atomic<std::uint32_t>& state, std::uint32_t value) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (int i = 0;; ++i) {
-    if (state.load(std::memory_order_acquire) != value) return;
-    relax();
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
-  }
-  while (state.load(std::memory_order_acquire) == value) state.wait(value, std::memory_order_acquire);
-}
-
-}  // namespace
-
-void Connection::run(const std::function<void()>& job) {
-  job_ = &job;
-  state_.store(kPosted, std::memory_order_release);
-  state_.notify_all();
-  wait_while(state_, kPosted);
-}
-
-void Connection::thread_loop() {
-  for (;;) {
-    wait_while(state_, kIdle);
-    if (state_.load(std::memory_order_acquire) == kStopping) return;
-    (*job_)();
-    state_.store(kIdle, std::memory_order_release);
-    state_.notify_all();
-  }
-}
-
-Result<void> Connection::open_on_thread(const std::string& file) {
+Result<void> Connection::open_file(const std::string& file) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     Error error = db_ != nullptr ? database_error(db_) : make_error("out of memory opening " + file);
@@ -107,44 +72,31 @@ Result<void> Connection::open_on_thread(const std::string& file) {
   static constexpr const char* kSetup =
       "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
   if (sqlite3_exec(db_, kSetup, nullptr, nullptr, nullptr) != SQLITE_OK) return database_error(db_);
+  if (sqlite3_set_authorizer(db_, guard_statement, nullptr) != SQLITE_OK) return database_error(db_);
   return ok();
 }
 
 Result<ExecuteOutcome> Connection::execute(const std::string& query, const nlohmann::json& values) {
-  Result<ExecuteOutcome> outcome = ExecuteOutcome{};
-  run([&] {
-    const auto before = sqlite3_total_changes64(db_);
-    std::uint64_t affected = 0;
-    auto done = run_statements(query, values, [](sqlite3_stmt*) { return ok(); });
-    if (!done) {
-      outcome = done.error();
-      return;
-    }
-    // A statement that changed nothing (a CREATE, a SELECT) leaves changes()
-    // at the previous statement's count, so only trust it when rows did change.
-    if (sqlite3_total_changes64(db_) != before) affected = static_cast<std::uint64_t>(sqlite3_changes64(db_));
-    outcome = ExecuteOutcome{affected, sqlite3_last_insert_rowid(db_)};
-  });
-  return outcome;
+  const auto before = sqlite3_total_changes64(db_);
+  if (auto done = run_statements(query, values, [](sqlite3_stmt*) { return ok(); }); !done)
+    return done.error();
+  // A statement that changed nothing (a CREATE, a SELECT) leaves changes()
+  // at the previous statement's count, so only trust it when rows did change.
+  std::uint64_t affected = 0;
+  if (sqlite3_total_changes64(db_) != before) affected = static_cast<std::uint64_t>(sqlite3_changes64(db_));
+  return ExecuteOutcome{affected, sqlite3_last_insert_rowid(db_)};
 }
 
 Result<SelectedRows> Connection::select(const std::string& query, const nlohmann::json& values) {
-  Result<SelectedRows> answer = SelectedRows{};
-  run([&] {
-    SelectedRows collected;
-    collected.text = "[";
-    auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
-      if (collected.count++ > 0) collected.text += ',';
-      return write_row(stmt, collected.text);
-    });
-    collected.text += ']';
-    if (!done) {
-      answer = done.error();
-      return;
-    }
-    answer = std::move(collected);
+  SelectedRows collected;
+  collected.text = "[";
+  auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
+    if (collected.count++ > 0) collected.text += ',';
+    return write_row(stmt, collected.text);
   });
-  return answer;
+  if (!done) return done.error();
+  collected.text += ']';
+  return collected;
 }
 
 Result<void> Connection::run_statements(const std::string& query, const nlohmann::json& values,
@@ -167,7 +119,11 @@ Result<void> Connection::run_statements(const std::string& query, const nlohmann
     return stepped;
   }
   // Several statements in one text: each is prepared only once the ones before
-  // it have run, since it may name a table that they create.
+  // it have run, since it may name a table that they create. So the values are
+  // counted from the text, before the first statement runs.
+  std::size_t wanted = 0;
+  for (std::size_t count : placeholder_counts(query)) wanted += count;
+  if (wanted != values.size()) return count_mismatch(wanted, values.size());
   const char* next = query.c_str();
   std::size_t used_values = 0;
   while (!only_blank(next)) {

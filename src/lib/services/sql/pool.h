@@ -1,15 +1,23 @@
 #pragma once
-// A pool of connections to one database file. Connections open as they are
-// needed, up to a limit; a call waits for a free one, but not for ever.
+// A pool of connections to one database file, each with a thread of its own.
+// Calls queue in the pool and each connection's thread takes the next one when
+// it is free, so a caller never waits for a connection: a busy database keeps
+// its calls in its own queue and holds no bridge worker. Connections open as
+// calls need them, up to a limit; a call that no connection takes in time
+// fails.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bridge/payload.h"
 #include "core/result.h"
 #include "services/sql/connection.h"
 
@@ -22,45 +30,57 @@ struct PoolSettings {
 
 class Pool {
  public:
-  // A connection handed out for one call; it goes back to the pool when dropped.
-  class Lease {
-   public:
-    Lease(Pool* pool, Connection* connection) : pool_(pool), connection_(connection) {}
-    Lease(Lease&& other) noexcept : pool_(other.pool_), connection_(other.connection_) {
-      other.pool_ = nullptr;
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Lease& operator=(Lease&&) = delete;
-    ~Lease() {
-      if (pool_ != nullptr) pool_->give_back(connection_);
-    }
-    Connection& operator*() const { return *connection_; }
-    Connection* operator->() const { return connection_; }
-
-   private:
-    Pool* pool_;
-    Connection* connection_;
+  // One call for the pool: `run` on a connection's thread with the
+  // connection, then `answer` with its result, once the connection is free
+  // for the next call (so a caller that sends its next call at once finds it
+  // free). When no connection takes the call in time, or a new one fails to
+  // open, `answer` alone hears why.
+  struct Call {
+    std::function<Result<bridge::Payload>(Connection&)> run;
+    std::function<void(Result<bridge::Payload>)> answer;
   };
 
   // Opens the first connection at once, so that a file that cannot be opened
   // is reported by the load and not by the first statement.
   static Result<std::shared_ptr<Pool>> open(std::string file, PoolSettings settings);
+  // Runs the calls still queued, then closes every connection.
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
 
-  Result<Lease> acquire();
+  // Queues the call and returns at once; calls run in the order they came.
+  void submit(Call call);
   std::size_t open_connections();
 
  private:
-  Pool(std::string file, PoolSettings settings) : file_(std::move(file)), settings_(settings) {}
-  void give_back(Connection* connection);
+  using Clock = std::chrono::steady_clock;
+  struct Waiting {
+    Call call;
+    Clock::time_point deadline;
+  };
+
+  Pool(std::string file, PoolSettings settings);
+  void start_connection_locked(std::unique_ptr<Connection> opened);
+  // A connection's thread: opens it when not yet open, then serves the queue.
+  void serve(std::unique_ptr<Connection> connection);
+  // Runs queued calls until the pool stops and nothing is left; the thread
+  // counts as idle when it comes here.
+  void serve_queue(std::unique_lock<std::mutex>& lock, Connection& connection);
+  // Fails the calls whose wait has run out while every connection is busy.
+  void keep_time();
 
   const std::string file_;
   const PoolSettings settings_;
   std::mutex mutex_;
-  std::condition_variable freed_;
-  std::vector<std::unique_ptr<Connection>> connections_;
-  std::vector<Connection*> idle_;
-  std::size_t opening_ = 0;
+  std::condition_variable queued_;  // for the connections' threads
+  std::condition_variable timing_;  // for the time keeper
+  std::deque<Waiting> queue_;
+  std::vector<std::thread> threads_;
+  std::size_t connections_ = 0;  // open or opening
+  std::size_t opening_ = 0;      // each takes a call once it is open
+  std::size_t idle_ = 0;         // open connections without a call
+  bool stopping_ = false;
+  std::thread time_keeper_;
 };
 
 }  // namespace sorv::sql

@@ -45,8 +45,8 @@ class SqlService final : public Service {
  public:
   explicit SqlService(sql::PoolSettings settings) : settings_(settings) {
     add_command("load", [this](const CommandCall& c) { return load(c); });
-    add_command("execute", [this](const CommandCall& c) { return execute(c); });
-    add_command("select", [this](const CommandCall& c) { return select(c); });
+    add_deferred_command("execute", [this](const CommandCall& c, Reply r) { execute(c, std::move(r)); });
+    add_deferred_command("select", [this](const CommandCall& c, Reply r) { select(c, std::move(r)); });
     add_command("close", [this](const CommandCall& c) { return close(c); });
   }
 
@@ -71,9 +71,9 @@ class SqlService final : public Service {
     return Payload::of_json(db.value());  // the replaced pool closes here, outside the lock
   }
 
-  Result<Payload> execute(const CommandCall& call) {
-    return with_connection(
-        call,
+  void execute(const CommandCall& call, Reply reply) {
+    with_connection(
+        call, std::move(reply),
         [](sql::Connection& connection, const std::string& query, const json& values) -> Result<Payload> {
           auto outcome = connection.execute(query, values);
           if (!outcome) return outcome.error();
@@ -82,9 +82,9 @@ class SqlService final : public Service {
         });
   }
 
-  Result<Payload> select(const CommandCall& call) {
-    return with_connection(
-        call,
+  void select(const CommandCall& call, Reply reply) {
+    with_connection(
+        call, std::move(reply),
         [](sql::Connection& connection, const std::string& query, const json& values) -> Result<Payload> {
           auto selected = connection.select(query, values);
           if (!selected) return selected.error();
@@ -111,19 +111,21 @@ class SqlService final : public Service {
     return Payload::of_json(true);
   }
 
+  // The statement runs, and the call is answered, on the thread of the pool's
+  // next free connection; the bridge worker that brought the call moves on.
   template <class Run>
-  Result<Payload> with_connection(const CommandCall& call, Run run) {
+  void with_connection(const CommandCall& call, Reply reply, Run run) {
     auto db = text_arg(call, "db");
-    if (!db) return db.error();
+    if (!db) return reply(db.error());
     auto query = text_arg(call, "query");
-    if (!query) return query.error();
+    if (!query) return reply(query.error());
     auto values = values_arg(call);
-    if (!values) return values.error();
+    if (!values) return reply(values.error());
     auto pool = find_pool(db.value());
-    if (!pool) return not_loaded(db.value());
-    auto lease = pool->acquire();
-    if (!lease) return lease.error();
-    return run(*lease.value(), query.value(), values.value());
+    if (!pool) return reply(not_loaded(db.value()));
+    pool->submit({[run, query = std::move(query).value(), values = std::move(values).value()](
+                      sql::Connection& connection) { return run(connection, query, values); },
+                  std::move(reply)});
   }
 
   Result<std::string> database_file(const CommandCall& call, const std::string& db) {
