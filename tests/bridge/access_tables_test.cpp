@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "bridge/scope.h"
 #include "bridge/url.h"
 #include "config/access_data.h"
 
@@ -118,10 +119,37 @@ TEST(AccessTables, HttpScopesNameTheServiceHostAndLoopback) {
   ASSERT_TRUE(origin);
   for (const auto& [id, scope] : tables().command_scopes) {
     ASSERT_EQ(scope.allow.size(), 2u) << id;
-    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "https://" + origin->host + "/*"}}));
+    const std::string host_port = origin->port.empty() ? origin->host : origin->host + ":" + origin->port;
+    EXPECT_EQ(scope.allow[0], nlohmann::json({{"url", "https://" + host_port + "/*"}}));
     EXPECT_EQ(scope.allow[1], nlohmann::json({{"url", "http://localhost:*"}}));
     EXPECT_TRUE(scope.deny.empty());
   }
+}
+
+// The service's port is part of its address: a scope without it would admit
+// only the default port, and the update could not reach a service elsewhere.
+TEST(AccessTables, TheServiceHostKeepsItsConfiguredPort) {
+  struct Case {
+    const char* origin;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"https://shop.example.com", "shop.example.com"},
+      {"https://shop.example.com/", "shop.example.com"},
+      {"https://Shop.Example.com:8443", "shop.example.com:8443"},
+      {"https://shop.example.com:443", "shop.example.com"},
+      {"http://localhost:8787", "localhost:8787"},
+      {"http://shop.example.com:80/api", "shop.example.com"},
+      {"http://[::1]:9000", "[::1]:9000"},
+      {"not an origin", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(service_host(c.origin), c.host) << c.origin;
+
+  config::ScopeGrant scope;
+  scope.allow = {{{"url", "https://" + service_host("https://shop.example.com:8443") + "/*"}}};
+  EXPECT_TRUE(sorv::bridge::check_http_url(scope, "https://shop.example.com:8443/velta/app.json").ok());
+  EXPECT_FALSE(sorv::bridge::check_http_url(scope, "https://shop.example.com/velta/app.json").ok());
+  EXPECT_FALSE(sorv::bridge::check_http_url(scope, "https://shop.example.com:8444/").ok());
 }
 
 TEST(AccessTables, GlobalScopesInOrder) {

@@ -14,12 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-// The host of the merchant service's origin; the scopes let the update reach it.
-std::string service_host() {
-  auto origin = bridge::parse_url(SORV_SERVICE_ORIGIN);
-  return origin ? origin->host : std::string();
-}
-
 void fill_in_host(json& value, const std::string& host) {
   if (value.is_string()) {
     std::string text = value.get<std::string>();
@@ -60,10 +54,17 @@ std::vector<CommandGrant> grants_of(const json& grants, const std::string& comma
 
 }  // namespace
 
+std::string service_host(std::string_view origin) {
+  auto parsed = bridge::parse_url(origin);
+  if (!parsed) return {};
+  // The parser has already dropped a port that is the scheme's default.
+  return parsed->port.empty() ? parsed->host : parsed->host + ":" + parsed->port;
+}
+
 AccessTables load_access_tables() {
   const json grants = json::parse(embedded::config_grants);
   json scopes = json::parse(embedded::config_scopes);
-  fill_in_host(scopes, service_host());
+  fill_in_host(scopes, service_host(SORV_SERVICE_ORIGIN));
 
   AccessTables tables;
   for (const auto& [service, commands] : grants.at("services").items()) {
