@@ -111,11 +111,19 @@ TEST_F(FsScope, AdmitsCanonicalPathsThroughALinkedHome) {
   EXPECT_TRUE(check_fs_path(app_fs_scope(), downloads() + "/sorv-update.exe", through_link).ok());
 }
 
-TEST_F(FsScope, IgnoresAsciiLetterCase) {
-  std::string upper = downloads();
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(check(upper + "/SORV-UPDATE.EXE").ok()) << upper;
-  EXPECT_TRUE(check(downloads() + "/Sorv-Update.Exe").ok());
+// On Linux a name that differs only in letter case is another file or
+// folder: "~/downloads" is no way into "~/Downloads".
+TEST_F(FsScope, ComparesLetterCaseExactly) {
+  fs::create_directories(home_ + "/downloads");
+  fs::create_directories(home_ + "/DOWNLOADS");
+  for (const auto& path : {home_ + "/downloads/sorv-update.exe", home_ + "/DOWNLOADS/sorv-update.exe",
+                           home_ + "/downloads", home_ + "/.Config/" + kId + "/sorv.db"}) {
+    auto result = check(path);
+    ASSERT_FALSE(result.ok()) << path << " admitted as " << result.value();
+    EXPECT_EQ(result.error().message, "forbidden path: " + path);
+  }
+  // Inside an admitted folder, the file's own name may have any case.
+  EXPECT_TRUE(check(downloads() + "/Sorv-Update.EXE").ok());
 }
 
 TEST_F(FsScope, GlobCharactersInFolderNamesStayLiteral) {

@@ -52,8 +52,9 @@ bool path_entry_matches(const nlohmann::json& entry, const std::string& path,
                         const PathVariables& variables) {
   const std::string* text = text_of(entry, "path");
   if (!text) return false;
+  // Letter case is compared exactly: on Linux "~/downloads" is another
+  // folder than "~/Downloads", not a way into it.
   GlobOptions options;
-  options.ignore_ascii_case = true;
   options.literal_separator = true;
   for (const auto& pattern : folder_patterns(*text, variables))
     if (glob_match(pattern, path, options)) return true;

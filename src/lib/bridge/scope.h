@@ -40,7 +40,8 @@ PathVariables app_path_variables(const std::string& identifier);
 // File service: entries {"path": pattern}. `path` is the path of the call,
 // already joined to its base folder. Answers the path to act on (symbolic
 // links resolved, canonical where it exists, "." and repeated "/" removed);
-// refused with "forbidden path: " + path.
+// refused with "forbidden path: " + path. Letter case counts, as it does in
+// Linux file names.
 Result<std::string> check_fs_path(const config::ScopeGrant& scope, const std::string& path,
                                   const PathVariables& variables);
 
