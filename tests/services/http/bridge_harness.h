@@ -55,7 +55,7 @@ class BridgeCaller {
     request.headers = c.headers;
     request.page_origin = c.page_origin;
     CommandCall call{request, service.name(), c.command, *grants, context_};
-    auto result = spec->run(call);
+    auto result = run_and_wait(*spec, call);
     if (!result) return Answer{false, {}, result.error().message};
     return Answer{true, std::move(result.value()), ""};
   }

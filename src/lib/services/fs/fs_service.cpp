@@ -1,7 +1,9 @@
 // The file service ("plugin:fs|..."): of its commands the page uses only
 // write_file, the one registered here; the others that the grants name are
 // answered "not found" by the dispatcher.
+#include "bridge/path_scope.h"
 #include "bridge/scope.h"
+#include "core/paths.h"
 #include "services/factories.h"
 #include "services/fs/write_file.h"
 #include "services/path/base_directory.h"
@@ -27,6 +29,19 @@ class FsService final : public Service {
     return *base + "/" + path.value();
   }
 
+  // A fresh account has no Download folder until something is saved there;
+  // it is made then, as a file manager would make it (0755, the user's own).
+  static Result<void> make_download_folder(const std::string& target) {
+    auto download = paths::download_dir();
+    const std::size_t slash = target.rfind('/');
+    if (!download || slash == std::string::npos) return ok();
+    if (target.substr(0, slash) != bridge::canonical_leading_part(*download)) return ok();
+    auto made = paths::ensure_download_dir();
+    if (!made)
+      return make_error("failed to open file at path: " + target + " with error: " + made.error().message);
+    return ok();
+  }
+
   static Result<bridge::Payload> write_file(const CommandCall& call) {
     auto bytes = fs::body_bytes(call.request.body);
     if (!bytes) return bytes.error();
@@ -39,6 +54,7 @@ class FsService final : public Service {
     auto variables = bridge::app_path_variables(call.context.config.identifier);
     auto allowed = bridge::check_fs_path(call.scope(), path.value(), variables);
     if (!allowed) return allowed.error();
+    if (auto made = make_download_folder(allowed.value()); !made) return made.error();
     auto written = fs::write_bytes(allowed.value(), bytes.value(), options);
     if (!written) return written.error();
     return bridge::Payload::null();

@@ -17,7 +17,7 @@ struct WriteOptions {
   bool append = false;
   bool create = true;
   bool create_new = false;
-  std::optional<unsigned> mode;  // permission bits of a new file
+  std::optional<unsigned> mode;  // permission bits of a new file (no setuid, setgid or sticky bit)
 };
 
 // The "options" header; a header that is not a JSON object counts as absent.
@@ -29,8 +29,14 @@ Result<std::string> decode_path_header(std::string_view header);
 // The call's body as bytes: raw bytes, or a JSON array of byte values.
 Result<bridge::Bytes> body_bytes(const bridge::Payload& body);
 
-// Opens `path` as the options say (no flags: created if missing, else replaced
-// whole) and writes every byte.
+// Writes every byte to `path`, an absolute path that the folder scope has
+// admitted, with its folder in canonical form. Without options the file is
+// created if missing and otherwise replaced whole; `append` adds to it. A
+// replacement (and a new file) is written to a temporary file in the same
+// folder and renamed into place once complete, so a failure part-way leaves
+// the old file and no temporary one. Names are opened relative to the
+// folder, without following a link in the last part: a link made since the
+// scope check does not lead the write elsewhere.
 Result<void> write_bytes(const std::string& path, const bridge::Bytes& bytes, const WriteOptions& options);
 
 }  // namespace sorv::fs
