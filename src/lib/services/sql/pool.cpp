@@ -6,6 +6,18 @@ namespace {
 
 Error timed_out() { return make_error("pool timed out while waiting for an open connection"); }
 
+// Waking a sleeping thread costs more than a short statement takes, so a
+// connection that has just answered watches the queue for a moment before it
+// sleeps: the next call of a pull that writes thousands of rows, one call at a
+// time, then finds it awake.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 Pool::Pool(std::string file, PoolSettings settings) : file_(std::move(file)), settings_(settings) {
@@ -38,11 +50,14 @@ Pool::~Pool() {
 void Pool::submit(Call call) {
   std::unique_lock lock(mutex_);
   queue_.push_back({std::move(call), Clock::now() + settings_.acquire_timeout});
+  queued_count_.store(queue_.size(), std::memory_order_release);
   const bool first_in_line = queue_.size() == 1;
+  // Each thread that watches the queue takes one call without a wake-up.
+  const bool wake = queue_.size() > watching_;
   if (queue_.size() > idle_ + opening_ && connections_ < settings_.max_connections)
     start_connection_locked(nullptr);
   lock.unlock();
-  queued_.notify_one();
+  if (wake) queued_.notify_one();
   if (first_in_line) timing_.notify_one();
 }
 
@@ -76,6 +91,7 @@ void Pool::serve(std::unique_ptr<Connection> connection) {
     // The oldest call hears why no connection came.
     Call call = std::move(queue_.front().call);
     queue_.pop_front();
+    queued_count_.store(queue_.size(), std::memory_order_release);
     lock.unlock();
     call.answer(opened.error());
     return;
@@ -85,13 +101,30 @@ void Pool::serve(std::unique_ptr<Connection> connection) {
   opened.value().reset();  // closed on the thread that used it
 }
 
+void Pool::watch_queue(std::unique_lock<std::mutex>& lock) {
+  if (!queue_.empty() || stopping_) return;
+  ++watching_;
+  lock.unlock();
+  const auto until = Clock::now() + kSpin;
+  for (int i = 0; queued_count_.load(std::memory_order_acquire) == 0; ++i) {
+    relax();
+    if ((i & 63) == 63 && Clock::now() > until) break;
+  }
+  lock.lock();
+  --watching_;
+}
+
 void Pool::serve_queue(std::unique_lock<std::mutex>& lock, Connection& connection) {
   for (;;) {
+    // A call queued while this thread watched sent no wake-up; the wait's
+    // condition finds it.
+    watch_queue(lock);
     queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) break;  // stopping, and nothing is left to run
     --idle_;
     Call call = std::move(queue_.front().call);
     queue_.pop_front();
+    queued_count_.store(queue_.size(), std::memory_order_release);
     lock.unlock();
     auto result = call.run(connection);
     lock.lock();
@@ -122,6 +155,7 @@ void Pool::keep_time() {
       expired.push_back(std::move(queue_.front().call));
       queue_.pop_front();
     }
+    queued_count_.store(queue_.size(), std::memory_order_release);
     lock.unlock();
     for (auto& call : expired) call.answer(timed_out());
     expired.clear();

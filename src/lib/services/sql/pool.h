@@ -6,6 +6,7 @@
 // calls need them, up to a limit; a call that no connection takes in time
 // fails.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -63,6 +64,8 @@ class Pool {
   void start_connection_locked(std::unique_ptr<Connection> opened);
   // A connection's thread: opens it when not yet open, then serves the queue.
   void serve(std::unique_ptr<Connection> connection);
+  // Watches the queue for a moment, unlocked, before the thread sleeps.
+  void watch_queue(std::unique_lock<std::mutex>& lock);
   // Runs queued calls until the pool stops and nothing is left; the thread
   // counts as idle when it comes here.
   void serve_queue(std::unique_lock<std::mutex>& lock, Connection& connection);
@@ -76,9 +79,11 @@ class Pool {
   std::condition_variable timing_;  // for the time keeper
   std::deque<Waiting> queue_;
   std::vector<std::thread> threads_;
-  std::size_t connections_ = 0;  // open or opening
-  std::size_t opening_ = 0;      // each takes a call once it is open
-  std::size_t idle_ = 0;         // open connections without a call
+  std::size_t connections_ = 0;               // open or opening
+  std::size_t opening_ = 0;                   // each takes a call once it is open
+  std::size_t idle_ = 0;                      // open connections without a call
+  std::size_t watching_ = 0;                  // idle threads watching the queue, awake
+  std::atomic<std::size_t> queued_count_{0};  // queue_.size(), read unlocked while watching
   bool stopping_ = false;
   std::thread time_keeper_;
 };
