@@ -1,10 +1,11 @@
 import { useMemo, useState } from 'react';
 import clsx from 'clsx';
-import { Search, UserPlus, Users } from 'lucide-react';
+import { UserPlus, Users } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
+import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
 import { CUSTOMER_REGIONS } from './customerFields';
 import { CustomerRow, ROW_HEIGHT } from './CustomerRow';
@@ -47,15 +48,7 @@ export function CustomerListPage() {
         }
       />
       <div className="mb-4 flex flex-wrap items-center gap-3">
-        <label className="search-bar min-w-64 flex-1">
-          <Search size={16} className="text-slate-400" />
-          <input
-            className="w-full bg-transparent text-sm text-slate-800 outline-none placeholder:text-slate-400 dark:text-slate-100"
-            placeholder="搜索姓名、电话或地址"
-            value={query}
-            onChange={(e) => setQuery(e.target.value)}
-          />
-        </label>
+        <SearchField className="min-w-64 flex-1" placeholder="搜索姓名、电话或地址" value={query} onChange={setQuery} />
         <div className="flex flex-wrap gap-1.5">
           {[ALL, ...regions].map((r) => (
             <button
