@@ -30,6 +30,12 @@ export interface OrderUpdateBody {
   paymentStatus: string;
   paidAmount: number;
   notes: string;
+  /**
+   * The expected delivery date, "YYYY-MM-DD", or null when cleared. The
+   * billing form sends it, so a changed date reaches the service; the order
+   * detail page leaves it out.
+   */
+  deliveryDate?: string | null;
   items: OrderUpdateLine[];
   /** The order details document: JSON text, an object, or null. */
   details: string | Record<string, unknown> | null;

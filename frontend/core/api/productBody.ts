@@ -1,5 +1,6 @@
 // The camelCase body with which the service creates or replaces a product.
 import type { ProductInput } from './types';
+import { randomUuid } from './uuid';
 
 export interface ProductBody {
   id: string;
@@ -28,15 +29,6 @@ const OPTIONAL_ON_CREATE = [
   'costPrice',
   'shopId',
 ] as const;
-
-function randomUuid(): string {
-  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
-  bytes[6] = (bytes[6] & 0x0f) | 0x40;
-  bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}
 
 // The product forms collect brand and low-stock threshold; without them in the
 // body an edit of either would be lost on the service.

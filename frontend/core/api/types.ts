@@ -104,7 +104,8 @@ export interface Order {
   discount: number;
   notes: string;
   delivery_address: string;
-  delivery_date?: string;
+  /** "YYYY-MM-DD" as the service keeps it; null once cleared. */
+  delivery_date?: string | null;
   /** The order details document: JSON text, or an object as the service sent it. */
   details: string | ServiceObject | null;
   order_number?: string;

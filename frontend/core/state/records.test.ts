@@ -4,13 +4,32 @@ import type { Customer, Order, OrderItem, Product } from '../api/types';
 import { LocalDb } from '../db/localDb';
 import { registerToastReceiver } from '../ui/toast';
 import { useAppStore } from './appStore';
-import { CACHE_NOT_UPDATED, customerWrites, orderWrites, productWrites } from './records';
+import { CACHE_NOT_UPDATED, ORDER_CREATED_CACHE_NOT_UPDATED, customerWrites, orderWrites, productWrites } from './records';
 
 const initial = useAppStore.getState();
 const product = (id: string, extra: Partial<Product> = {}) => ({ id, name: id, stock: 1, ...extra }) as Product;
 const customer = (id: string, extra: Partial<Customer> = {}) => ({ id, name: id, ...extra }) as Customer;
 const order = (id: string, extra: Partial<Order> = {}) => ({ id, status: 'pending', ...extra }) as Order;
 const item = (id: string) => ({ id, order_id: 'o9', product_id: 'p', quantity: 1 }) as OrderItem;
+
+// A new order as the service answers it, and the same order read as the list's record.
+const CREATED = { id: 'o9', status: 'PENDING', customerId: 'c1', customerName: '王建国', totalAmount: 36, createdAt: 'T1', updatedAt: 'T1' };
+const CREATED_RECORD = {
+  ...CREATED,
+  shop_id: '',
+  customer_id: 'c1',
+  customer_name: '王建国',
+  total_amount: 36,
+  paid_amount: 0,
+  discount: 0,
+  notes: '',
+  delivery_address: '',
+  details: null,
+  status: 'pending',
+  payment_status: 'unpaid',
+  updated_at: 'T1',
+  created_at: 'T1',
+};
 
 let toasts: string[];
 let steps: string[];
@@ -59,6 +78,8 @@ interface RoadCase {
   answer: unknown;
   steps: string[];
   lists: { products?: unknown; customers?: unknown; orders?: unknown };
+  /** What a failed cache step tells the user. */
+  notice?: string;
 }
 
 const CASES: RoadCase[] = [
@@ -130,31 +151,45 @@ const CASES: RoadCase[] = [
     lists: { customers: ['c1'] },
   },
   {
-    name: 'order create: row, then the items read back, then the head of the list',
+    name: 'order create: the answer read as a record is the row, then the items read back, then the head of the list',
     arrange: () => {
-      service('createOrder', { id: 'o9', status: 'pending' });
+      service('createOrder', CREATED);
       service('getOrder', { id: 'o9', items: [item('i1')] });
     },
     run: () => orderWrites.create({ customer_id: 'c1' }),
-    answer: { id: 'o9', status: 'pending' },
+    answer: CREATED,
     steps: [
       'service createOrder [{"customer_id":"c1"}]',
-      'cache upsertOrder [{"id":"o9","status":"pending"}]',
+      `cache upsertOrder [${JSON.stringify(CREATED_RECORD)}]`,
       'service getOrder ["o9"]',
       `cache upsertOrderItems ["o9",[${JSON.stringify(item('i1'))}]]`,
     ],
-    lists: { orders: ['o9', 'o1', 'o2'] },
+    lists: { orders: [CREATED_RECORD, order('o1'), order('o2', { notes: 'old' })] },
+    notice: ORDER_CREATED_CACHE_NOT_UPDATED,
   },
   {
-    name: 'order create whose read-back has no items leaves the cached items alone',
+    name: 'order create answered in the record’s own form keeps it',
     arrange: () => {
-      service('createOrder', { id: 'o9' });
+      service('createOrder', CREATED_RECORD);
       service('getOrder', { id: 'o9', items: [] });
     },
     run: () => orderWrites.create({}),
-    answer: { id: 'o9' },
-    steps: ['service createOrder [{}]', 'cache upsertOrder [{"id":"o9"}]', 'service getOrder ["o9"]'],
-    lists: { orders: ['o9', 'o1', 'o2'] },
+    answer: CREATED_RECORD,
+    steps: ['service createOrder [{}]', `cache upsertOrder [${JSON.stringify(CREATED_RECORD)}]`, 'service getOrder ["o9"]'],
+    lists: { orders: [CREATED_RECORD, order('o1'), order('o2', { notes: 'old' })] },
+    notice: ORDER_CREATED_CACHE_NOT_UPDATED,
+  },
+  {
+    name: 'order create whose answer does not read as an order is kept as it came',
+    arrange: () => {
+      service('createOrder', { id: 'o9', status: 7 });
+      service('getOrder', { id: 'o9', items: [] });
+    },
+    run: () => orderWrites.create({}),
+    answer: { id: 'o9', status: 7 },
+    steps: ['service createOrder [{}]', 'cache upsertOrder [{"id":"o9","status":7}]', 'service getOrder ["o9"]'],
+    lists: { orders: [{ id: 'o9', status: 7 }, order('o1'), order('o2', { notes: 'old' })] },
+    notice: ORDER_CREATED_CACHE_NOT_UPDATED,
   },
   {
     name: 'order status change: only the list, as the page says',
@@ -221,19 +256,19 @@ describe('write road', () => {
       const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
       await expect(c.run()).resolves.toEqual(c.answer);
       expectLists(c.lists);
-      expect(toasts).toEqual([`info:${CACHE_NOT_UPDATED}`]);
+      expect(toasts).toEqual([`info:${c.notice ?? CACHE_NOT_UPDATED}`]);
       expect(logged).toHaveBeenCalledWith('本地缓存写入失败:', 'error returned from database: (code: 13) database or disk is full');
     },
   );
 
   it('a new order whose items cannot be read back is still listed once, with one notice', async () => {
-    service('createOrder', { id: 'o9' });
+    service('createOrder', CREATED);
     vi.spyOn(apiClient, 'getOrder').mockRejectedValue(new Error('网络错误'));
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    await expect(orderWrites.create({})).resolves.toEqual({ id: 'o9' });
-    expect(steps).toEqual(['service createOrder [{}]', 'cache upsertOrder [{"id":"o9"}]']);
+    await expect(orderWrites.create({})).resolves.toEqual(CREATED);
+    expect(steps).toEqual(['service createOrder [{}]', `cache upsertOrder [${JSON.stringify(CREATED_RECORD)}]`]);
     expect(ids(useAppStore.getState().orders)).toEqual(['o9', 'o1', 'o2']);
-    expect(toasts).toEqual([`info:${CACHE_NOT_UPDATED}`]);
+    expect(toasts).toEqual([`info:${ORDER_CREATED_CACHE_NOT_UPDATED}`]);
   });
 
   it('changes the list as it is when the service answers, so a pull that finished meanwhile stays', async () => {

@@ -9,9 +9,9 @@
 //   then; the page shows `failureToast('<action>', error)` ("保存失败：…").
 // - Once the service has answered, the call resolves with that answer. A
 //   cache step that fails after it is written to the console and told by the
-//   "info" toast "已保存，本地缓存未更新"; the list still follows the answer,
-//   and the page goes on as after a full success (a retry would make a second
-//   record on the service).
+//   "info" toast "已保存，本地缓存未更新" ("订单已创建，本地缓存未更新" for a
+//   new order); the list still follows the answer, and the page goes on as
+//   after a full success (a retry would make a second record on the service).
 // - Pages keep their own success toasts and page changes.
 // - Each list change applies to the list as it is when the service (and the
 //   cache) have answered, so a pull that finished meanwhile is not undone.
@@ -19,16 +19,19 @@
 // What each kind keeps in the cache:
 //   products   create, update: the service's answer; delete: the row is marked inactive.
 //   customers  create: the answer unchanged; update: the list's new entry; delete: the row goes.
-//   orders     create: the answer as its row, then its items read back from the service;
-//              every other change leaves the cache alone until a pull overwrites the row.
+//   orders     create: the answer, read as an order record, as its row and list entry, then
+//              its items read back from the service; every other change leaves the cache
+//              alone until a pull overwrites the row.
 
 import { apiClient } from '../api/client';
-import type { Customer, Order, Product, ProductInput } from '../api/types';
+import { normalizeOrder } from '../api/normalize';
+import type { Customer, Order, Product, ProductInput, ServiceObject } from '../api/types';
 import { LocalDb } from '../db/localDb';
 import { toast } from '../ui/toast';
 import { useAppStore, type AppState } from './appStore';
 
 export const CACHE_NOT_UPDATED = '已保存，本地缓存未更新';
+export const ORDER_CREATED_CACHE_NOT_UPDATED = '订单已创建，本地缓存未更新';
 
 type ListName = 'products' | 'customers' | 'orders';
 type ListOf<N extends ListName> = AppState[N];
@@ -51,12 +54,12 @@ const listed = <N extends ListName>(name: N, id: string): EntryOf<N> | undefined
   (useAppStore.getState()[name] as EntryOf<N>[]).find((e) => e.id === id);
 
 /** Runs a cache step; a failure there is told, never thrown, since the service already holds the change. */
-async function cacheStep(step: () => Promise<unknown>): Promise<void> {
+async function cacheStep(step: () => Promise<unknown>, notice = CACHE_NOT_UPDATED): Promise<void> {
   try {
     await step();
   } catch (error) {
     console.error('本地缓存写入失败:', error);
-    toast(CACHE_NOT_UPDATED, 'info');
+    toast(notice, 'info');
   }
 }
 
@@ -134,10 +137,30 @@ async function cacheNewOrder(order: Order): Promise<void> {
   if (items && items.length > 0) await LocalDb.upsertOrderItems(order.id, items);
 }
 
+// The service answers a creation in its own camelCase form, while the cache
+// and the list read an order by the record's snake_case keys: read as a record
+// (every key of the answer kept), the new order shows its customer, amounts
+// and time at once instead of blanks until the next pull. An answer that does
+// not read as an order is kept as it came, since the order exists either way.
+function newOrderRecord(answer: ServiceObject): Order {
+  try {
+    return normalizeOrder(answer);
+  } catch {
+    return answer as Order;
+  }
+}
+
 export const orderWrites = {
-  /** POST /orders; the answer, unmapped, is cached with its items and put at the head of the list. */
-  create(body: object) {
-    return write(() => apiClient.createOrder<Order>(body), cacheNewOrder, (o) => atHead('orders', o));
+  /**
+   * POST /orders; the answer, read as an order record, is cached with its
+   * items and put at the head of the list. Resolves with the answer as sent.
+   */
+  async create(body: object) {
+    const answer = await apiClient.createOrder<ServiceObject>(body);
+    const order = newOrderRecord(answer);
+    await cacheStep(() => cacheNewOrder(order), ORDER_CREATED_CACHE_NOT_UPDATED);
+    atHead('orders', order);
+    return answer;
   },
 
   /**

@@ -5,6 +5,7 @@ import { useAppStore } from './appStore';
 import {
   customerById,
   memoOnList,
+  orderById,
   ordersOfCustomer,
   productById,
   selectOrdersOfCustomer,
@@ -51,6 +52,13 @@ describe('lookups from plain code', () => {
     expect(productById('p1')?.name).toBe('old');
     useAppStore.getState().setProducts([{ id: 'p1', name: 'new' } as Product]);
     expect(productById('p1')?.name).toBe('new');
+  });
+
+  it('finds an order until a new list no longer holds it', () => {
+    useAppStore.setState({ orders: [order('o1', 'c1'), order('o2', 'c1')] });
+    expect(orderById('o2')?.id).toBe('o2');
+    useAppStore.getState().setOrders([order('o1', 'c1')]);
+    expect(orderById('o2')).toBeUndefined();
   });
 
   it('gives a customer’s orders in list order, the same array while the list stays, and one empty list for none', () => {

@@ -40,6 +40,7 @@ function byCustomer(orders: readonly Order[]): Map<string, Order[]> {
 
 const customerIndex = memoOnList(byId<Customer>);
 const productIndex = memoOnList(byId<Product>);
+const orderIndex = memoOnList(byId<Order>);
 const customerOrderIndex = memoOnList(byCustomer);
 
 // One shared empty list, so a customer without orders gives the same value on every render.
@@ -51,16 +52,21 @@ export const selectCustomer = (state: AppState, id: string | undefined): Custome
 export const selectProduct = (state: AppState, id: string | undefined): Product | undefined =>
   id === undefined ? undefined : productIndex(state.products).get(id);
 
+export const selectOrder = (state: AppState, id: string | undefined): Order | undefined =>
+  id === undefined ? undefined : orderIndex(state.orders).get(id);
+
 /** The customer's orders in list order; the same array until the order list changes. */
 export const selectOrdersOfCustomer = (state: AppState, customerId: string | undefined): readonly Order[] =>
   (customerId === undefined ? undefined : customerOrderIndex(state.orders).get(customerId)) ?? NO_ORDERS;
 
 export const useCustomer = (id: string | undefined) => useAppStore((s) => selectCustomer(s, id));
 export const useProduct = (id: string | undefined) => useAppStore((s) => selectProduct(s, id));
+export const useOrder = (id: string | undefined) => useAppStore((s) => selectOrder(s, id));
 export const useOrdersOfCustomer = (customerId: string | undefined) =>
   useAppStore((s) => selectOrdersOfCustomer(s, customerId));
 
 export const customerById = (id: string | undefined) => selectCustomer(useAppStore.getState(), id);
 export const productById = (id: string | undefined) => selectProduct(useAppStore.getState(), id);
+export const orderById = (id: string | undefined) => selectOrder(useAppStore.getState(), id);
 export const ordersOfCustomer = (customerId: string | undefined) =>
   selectOrdersOfCustomer(useAppStore.getState(), customerId);
