@@ -1,6 +1,195 @@
-import { ShoppingCart } from 'lucide-react';
-import { PlaceholderPage } from '../core/ui/PlaceholderPage';
+import { useCallback, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { Pencil, Plus, Printer, ShoppingCart, Trash2 } from 'lucide-react';
+import type { Order } from '../core/api/types';
+import { useAppStore } from '../core/state/appStore';
+import { customerById } from '../core/state/selectors';
+import { ContextMenu, type ContextMenuItem } from '../core/ui/ContextMenu';
+import { EmptyState } from '../core/ui/EmptyState';
+import { GlassCard } from '../core/ui/GlassCard';
+import { PageHeader } from '../core/ui/PageHeader';
+import { SearchField } from '../core/ui/SearchField';
+import { toast } from '../core/ui/toast';
+import { WindowedList } from '../core/ui/WindowedList';
+import { confirmDeleteOrder } from './orderList/confirmDeleteOrder';
+import { FilterChips } from './orderList/FilterChips';
+import { MultiSelectBar } from './orderList/MultiSelectBar';
+import { OrderCard, ORDER_ROW_HEIGHT } from './orderList/OrderCard';
+import { OrderFiguresPanels } from './orderList/OrderFiguresPanels';
+import {
+  ORDER_STATUS_FILTERS,
+  PAYMENT_STATUS_FILTERS,
+  type OrderStatusFilter,
+  type PaymentStatusFilter,
+} from './orderList/orderStyles';
+import { printOrderList } from './orderList/printOrderList';
+import { filterOrders, orderFigures, ordersNewestFirst } from './orderList/shownOrders';
+import { summarizeOrderItems, type SummaryRow } from './orderList/summarizeOrderItems';
+import { SummaryDialog } from './orderList/SummaryDialog';
+import { useLongPress } from './orderList/useLongPress';
+
+interface OpenMenu {
+  x: number;
+  y: number;
+  order: Order;
+}
+
+const NO_ITEMS = '所选订单无商品明细（需进入订单详情加载后才可汇总）';
 
 export function OrderListPage() {
-  return <PlaceholderPage title="订单管理" subtitle="ORDER MANAGEMENT" icon={ShoppingCart} />;
+  const orders = useAppStore((s) => s.orders);
+  const customers = useAppStore((s) => s.customers);
+  const navigateTo = useAppStore((s) => s.navigateTo);
+
+  const [search, setSearch] = useState('');
+  const [status, setStatus] = useState<OrderStatusFilter>('all');
+  const [payment, setPayment] = useState<PaymentStatusFilter>('all');
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const [multiSelect, setMultiSelect] = useState(false);
+  const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
+  const [summary, setSummary] = useState<{ rows: SummaryRow[]; orderCount: number } | null>(null);
+
+  // Reads the store's customer list, so a new list gives a new lookup and the shown orders follow it.
+  const customerName = useCallback((id: string) => customerById(id)?.name, [customers]);
+  const shown = useMemo(
+    () => filterOrders(ordersNewestFirst(orders), customerName, { search, status, payment }),
+    [orders, customerName, search, status, payment],
+  );
+  const figures = useMemo(() => orderFigures(shown), [shown]);
+  const selectedShown = () => shown.filter((o) => selection.has(o.id));
+
+  const toggleSelected = useCallback((id: string) => {
+    setSelection((prev) => {
+      const next = new Set(prev);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+  }, []);
+
+  const exitMultiSelect = useCallback(() => {
+    setMultiSelect(false);
+    setSelection(new Set());
+  }, []);
+
+  const longPress = useLongPress((id) => {
+    setMultiSelect(true);
+    setSelection(new Set([id]));
+  });
+
+  // The cards' handlers only read the current mode through here, so a card need not be drawn again to act right.
+  const multiSelectNow = useRef(multiSelect);
+  multiSelectNow.current = multiSelect;
+  const { start: startLongPress, cancel: cancelLongPress, endsLongPress } = longPress;
+
+  const cardClick = useCallback(
+    (order: Order) => {
+      if (endsLongPress(order.id)) return;
+      if (multiSelectNow.current) toggleSelected(order.id);
+      else navigateTo('order-detail', { id: order.id });
+    },
+    [endsLongPress, toggleSelected, navigateTo],
+  );
+
+  const openMenu = useCallback(
+    (event: MouseEvent, order: Order) => {
+      event.preventDefault();
+      cancelLongPress();
+      setMenu({ x: event.clientX, y: event.clientY, order });
+    },
+    [cancelLongPress],
+  );
+
+  const removeOrder = useCallback(async (order: Order) => {
+    if (await confirmDeleteOrder(order)) {
+      setSelection((prev) => {
+        if (!prev.has(order.id)) return prev;
+        const next = new Set(prev);
+        next.delete(order.id);
+        return next;
+      });
+    }
+  }, []);
+
+  const actOnSelection = (act: (chosen: Order[]) => void) => {
+    const chosen = selectedShown();
+    if (chosen.length === 0) toast('请先选择订单', 'info');
+    else act(chosen);
+  };
+
+  const menuItems = (order: Order): ContextMenuItem[] => [
+    {
+      icon: <Printer size={15} />,
+      label: '打印订单',
+      onClick: () => printOrderList([order], useAppStore.getState().customers),
+    },
+    {
+      icon: <Pencil size={15} />,
+      label: '编辑订单',
+      onClick: () => navigateTo('order-create', { mode: 'edit', id: order.id }),
+    },
+    { label: '', divider: true },
+    { icon: <Trash2 size={15} />, label: '删除订单', danger: true, onClick: () => void removeOrder(order) },
+  ];
+
+  const renderRow = (order: Order) => (
+    <OrderCard
+      order={order}
+      customerName={customerName(order.customer_id)}
+      multiSelect={multiSelect}
+      selected={selection.has(order.id)}
+      onClick={() => cardClick(order)}
+      onPointerDown={(e: PointerEvent) => {
+        if (e.button === 0) startLongPress(order.id);
+      }}
+      onPointerUp={cancelLongPress}
+      onPointerLeave={cancelLongPress}
+      onContextMenu={(e) => openMenu(e, order)}
+    />
+  );
+
+  return (
+    <div className="page-container" onClick={() => menu && setMenu(null)}>
+      <PageHeader
+        title="订单管理"
+        subtitle={`ORDER MANAGEMENT · ${shown.length} 笔订单`}
+        actions={
+          <button type="button" className="btn-primary flex items-center gap-2" onClick={() => navigateTo('order-create')}>
+            <Plus size={16} />
+            新建订单
+          </button>
+        }
+      />
+      {multiSelect && (
+        <MultiSelectBar
+          selectedCount={selection.size}
+          onSelectAll={() => setSelection(new Set(shown.map((o) => o.id)))}
+          onPrint={() => actOnSelection((chosen) => printOrderList(chosen, customers))}
+          onSummarize={() =>
+            actOnSelection((chosen) => {
+              const rows = summarizeOrderItems(chosen);
+              if (rows.length === 0) toast(NO_ITEMS, 'info');
+              else setSummary({ rows, orderCount: chosen.length });
+            })
+          }
+          onClose={exitMultiSelect}
+        />
+      )}
+      <OrderFiguresPanels {...figures} />
+      <div className="mb-4 flex flex-col gap-3">
+        <SearchField placeholder="搜索客户、备注..." value={search} onChange={setSearch} />
+        <FilterChips label="订单状态" chips={ORDER_STATUS_FILTERS} value={status} onChange={setStatus} />
+        <FilterChips label="付款状态" chips={PAYMENT_STATUS_FILTERS} value={payment} onChange={setPayment} />
+      </div>
+      {shown.length === 0 ? (
+        <GlassCard padding="lg">
+          <EmptyState icon={ShoppingCart} title="暂无订单数据" />
+        </GlassCard>
+      ) : (
+        <WindowedList items={shown} rowHeight={ORDER_ROW_HEIGHT} label="订单列表" renderRow={renderRow} />
+      )}
+      {menu && <ContextMenu x={menu.x} y={menu.y} items={menuItems(menu.order)} onClose={() => setMenu(null)} />}
+      {summary && (
+        <SummaryDialog orderCount={summary.orderCount} rows={summary.rows} onClose={() => setSummary(null)} />
+      )}
+    </div>
+  );
 }

@@ -1,0 +1,74 @@
+// Which orders the list shows, in which order, and what they add up to.
+
+import type { Order } from '../../core/api/types';
+import { newestFirst } from '../../core/format/orders';
+import { memoOnList } from '../../core/state/selectors';
+import type { OrderStatusFilter, PaymentStatusFilter } from './orderStyles';
+
+export interface OrderFilter {
+  /** Plain, case-sensitive substring of the customer's name, the order's customer name or its notes. */
+  search: string;
+  status: OrderStatusFilter;
+  payment: PaymentStatusFilter;
+}
+
+/** A missing or unreadable amount counts as 0. */
+export const amountOf = (value: unknown): number => Number(value) || 0;
+
+/** The creation time when it is one that can be shown; an entry may carry none, or another kind of value. */
+export function createdTime(order: Pick<Order, 'created_at'>): string | number | undefined {
+  const at: unknown = order.created_at;
+  return typeof at === 'string' || typeof at === 'number' ? at : undefined;
+}
+
+const contains = (value: unknown, search: string) => typeof value === 'string' && value.includes(search);
+
+// Filtering keeps the order of the list, so sorting once per list is enough,
+// however often the search changes.
+export const ordersNewestFirst = memoOnList((orders: readonly Order[]) => newestFirst(orders));
+
+/** The orders that pass the filter, in the order of `sorted`. */
+export function filterOrders(
+  sorted: readonly Order[],
+  customerNameOf: (customerId: string) => string | undefined,
+  { search, status, payment }: OrderFilter,
+): Order[] {
+  return sorted.filter(
+    (o) =>
+      (status === 'all' || o.status === status) &&
+      (payment === 'all' || o.payment_status === payment) &&
+      (search === '' ||
+        contains(customerNameOf(o.customer_id), search) ||
+        contains(o.customer_name, search) ||
+        contains(o.notes, search)),
+  );
+}
+
+export interface OrderFigures {
+  /** "总金额": the totals of the shown orders. */
+  total: number;
+  /** "待收款": what is still to be collected on the shown orders not marked paid. */
+  outstanding: number;
+}
+
+export function orderFigures(shown: readonly Order[]): OrderFigures {
+  let total = 0;
+  let outstanding = 0;
+  for (const o of shown) {
+    total += amountOf(o.total_amount);
+    if (o.payment_status !== 'paid') outstanding += amountOf(o.total_amount) - amountOf(o.paid_amount);
+  }
+  return { total, outstanding };
+}
+
+/**
+ * The payment badge of a card follows the amounts, so an order paid in full
+ * reads "已付款" even while its stored status lags behind.
+ */
+export function cardPaymentKey(order: Pick<Order, 'total_amount' | 'paid_amount' | 'payment_status'>): string {
+  const total = amountOf(order.total_amount);
+  const paid = amountOf(order.paid_amount);
+  if (total > 0 && paid >= total) return 'paid';
+  if (paid > 0) return 'partial';
+  return order.payment_status || 'unpaid';
+}
