@@ -259,6 +259,16 @@ describe('test controls and downloads', () => {
     }
   });
 
+  test('a "*" segment of a planned failure stands for any one segment', async () => {
+    const token = await signIn();
+    const { orders } = (await call('GET', '/api/orders', { token })).json;
+    await call('POST', '/__test/fail', { body: { method: 'GET', path: '/orders/*', status: 503, message: '维护中', times: 2 } });
+    const answers = [(await call('GET', '/api/orders', { token })).status];
+    answers.push((await call('PUT', `/api/orders/${orders[0].id}`, { token, body: { status: 'confirmed' } })).status);
+    for (let i = 0; i < 3; i += 1) answers.push((await call('GET', `/api/orders/${orders[i].id}`, { token })).status);
+    assert.deepEqual(answers, [200, 200, 503, 503, 200]);
+  });
+
   test('a held write answers only after its release, and holds no other method', async () => {
     const token = await signIn();
     await call('POST', '/__test/hold', { body: { paths: ['POST /customers'] } });

@@ -41,7 +41,8 @@ export class Holds {
 }
 
 // Planned failures: the next `times` requests with a method and API path (e.g. "POST", "/customers")
-// are answered with a status and a message instead of reaching their route.
+// are answered with a status and a message instead of reaching their route. A "*" segment of the
+// path stands for any one segment ("/orders/*": any one order), for records whose id comes later.
 export class Failures {
   constructor() {
     this.planned = new Map(); // "METHOD path" -> { status, message, times }
@@ -51,9 +52,21 @@ export class Failures {
     this.planned.set(`${method} ${path}`, failure);
   }
 
+  keyFor(method, path) {
+    const exact = `${method} ${path}`;
+    if (this.planned.has(exact)) return exact;
+    const segments = path.split('/');
+    return [...this.planned.keys()].find((key) => {
+      const [keyMethod, keyPath] = key.split(' ');
+      const pattern = keyPath.split('/');
+      return keyMethod === method && pattern.length === segments.length &&
+        pattern.every((part, i) => part === '*' || part === segments[i]);
+    });
+  }
+
   take(method, path) {
-    const key = `${method} ${path}`;
-    const failure = this.planned.get(key);
+    const key = this.keyFor(method, path);
+    const failure = key && this.planned.get(key);
     if (!failure) return null;
     failure.times -= 1;
     if (failure.times <= 0) this.planned.delete(key);
