@@ -1,0 +1,91 @@
+#!/usr/bin/env node
+// A keystroke in the order list's search and in the billing form's product
+// search, with 10,000 orders and 10,000 products in the application state:
+// the real shell (`sorv --dev-serve`), the stand-in service and headless
+// Chromium.
+//   node bench/orders_search.mjs [orders and products, default 10000] [rounds, default 5]
+// Each keystroke is timed in the page from the input event to the end of the
+// render and the layout that follows (what one frame must hold: 16 ms at 60 Hz).
+// Prints its figures; asserts nothing.
+
+import { cpus, loadavg } from 'node:os';
+
+import { openClient, signIn, navColumn } from '../e2e/lib/session.mjs';
+import { startStandin } from '../e2e/lib/standin.mjs';
+
+const ROWS = Number(process.argv[2] ?? 10000);
+const ROUNDS = Number(process.argv[3] ?? 5);
+const CUSTOMERS = 2000;
+
+// Typing a name out and taking it back again: from every order shown down to a handful.
+const ORDER_KEYS = ['客', '客户', '客户1', '客户12', '客户123', '客户12', '客户1', '客户', '客', ''];
+const PRODUCT_KEYS = ['商', '商品', '商品9', '商品99', '商品999', '商品99', '商品9', '商品', '商', '', '5', '5k', '5kg', ''];
+
+// Runs in the page: sets the field's text as typing does and times the update.
+async function typeInto(placeholder, texts) {
+  const input = document.querySelector(`input[placeholder="${placeholder}"]`);
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  const times = [];
+  for (const text of texts) {
+    await nextFrame();
+    const start = performance.now();
+    setValue.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    // React renders a typed change in a microtask queued by the event; this one runs after it.
+    await Promise.resolve();
+    document.body.getBoundingClientRect();
+    times.push(performance.now() - start);
+  }
+  return times;
+}
+
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const pick = (values, q) => sorted(values)[Math.min(values.length - 1, Math.floor(values.length * q))];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+function report(label, times) {
+  const over = times.filter((t) => t > 16).length;
+  console.log(`  ${label.padEnd(40)} median ${ms(pick(times, 0.5))}, p95 ${ms(pick(times, 0.95))}, ` +
+    `max ${ms(Math.max(...times))}; over 16 ms: ${over} of ${times.length}`);
+}
+
+async function main() {
+  const standin = await startStandin();
+  let client;
+  try {
+    await standin.control.seed({ products: ROWS, customers: CUSTOMERS, orders: ROWS });
+    client = await openClient();
+    const { page } = client;
+    await signIn(page);
+    await navColumn(page).syncDone.waitFor({ timeout: 180000 });
+
+    await navColumn(page).entry('orders').click();
+    await page.getByPlaceholder('搜索客户、备注...').waitFor();
+    await page.getByText(`ORDER MANAGEMENT · ${ROWS} 笔订单`).waitFor({ timeout: 60000 });
+    const orderTimes = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      orderTimes.push(...(await page.evaluate(typeInto, ['搜索客户、备注...', ORDER_KEYS])));
+    }
+    const drawnCards = await page.locator('[data-order-id]').count();
+
+    await page.getByRole('button', { name: '新建订单' }).click();
+    await page.getByPlaceholder('搜索商品名称或规格 (F2)...').waitFor();
+    const productTimes = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      productTimes.push(...(await page.evaluate(typeInto, ['搜索商品名称或规格 (F2)...', PRODUCT_KEYS])));
+    }
+
+    console.log(`orders_search: ${ROWS} orders, ${ROWS} products, ${CUSTOMERS} customers; ${ROUNDS} rounds; ` +
+      `load average ${loadavg().map((l) => l.toFixed(1)).join(' ')} on ${cpus().length} cores`);
+    report('order list search, one keystroke', orderTimes);
+    console.log(`  ${''.padEnd(40)} (${drawnCards} of ${ROWS} cards in the document; target one frame, 16 ms)`);
+    report('billing form product search, one keystroke', productTimes);
+    console.log(`  ${''.padEnd(40)} (at most 20 tiles; target one frame, 16 ms)`);
+  } finally {
+    await client?.close();
+    await standin.stop();
+  }
+}
+
+await main();
