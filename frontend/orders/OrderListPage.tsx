@@ -22,7 +22,7 @@ import {
   type PaymentStatusFilter,
 } from './orderList/orderStyles';
 import { printOrderList } from './orderList/printOrderList';
-import { filterOrders, orderFigures, ordersNewestFirst } from './orderList/shownOrders';
+import { createOrderSearch, orderFigures, ordersAt, ordersNewestFirst, searchTexts } from './orderList/shownOrders';
 import { summarizeOrderItems, type SummaryRow } from './orderList/summarizeOrderItems';
 import { SummaryDialog } from './orderList/SummaryDialog';
 import { useLongPress } from './orderList/useLongPress';
@@ -50,9 +50,12 @@ export function OrderListPage() {
 
   // Reads the store's customer list, so a new list gives a new lookup and the shown orders follow it.
   const customerName = useCallback((id: string) => customerById(id)?.name, [customers]);
+  const sorted = ordersNewestFirst(orders);
+  // Built once per list, so a keystroke costs one substring test per order, or fewer while typing on.
+  const searchOrders = useMemo(() => createOrderSearch(searchTexts(sorted, customerName)), [sorted, customerName]);
   const shown = useMemo(
-    () => filterOrders(ordersNewestFirst(orders), customerName, { search, status, payment }),
-    [orders, customerName, search, status, payment],
+    () => ordersAt(sorted, searchOrders(search), { status, payment }),
+    [sorted, searchOrders, search, status, payment],
   );
   const figures = useMemo(() => orderFigures(shown), [shown]);
   const selectedShown = () => shown.filter((o) => selection.has(o.id));

@@ -16,8 +16,9 @@ export const ProductGrid = memo(function ProductGrid({ products, cart, onAdd }: 
   }
   return (
     <div className="grid grid-cols-2 gap-3 xl:grid-cols-3 2xl:grid-cols-4 min-[1800px]:grid-cols-5">
-      {products.map((p) => (
-        <ProductTile key={p.id} product={p} line={lines.get(p.id)} onAdd={onAdd} />
+      {products.map((p, place) => (
+        // Keyed by place: a keystroke in the search updates the 20 tiles in place instead of building them anew.
+        <ProductTile key={place} product={p} line={lines.get(p.id)} onAdd={onAdd} />
       ))}
     </div>
   );

@@ -20,8 +20,9 @@ export const ProductTile = memo(function ProductTile({ product, line, onAdd }: P
       type="button"
       data-product-id={product.id}
       onClick={() => onAdd(product)}
+      // The card's look without its backdrop blur: over the plain page the blur shows nothing, and twenty of them cost every frame.
       className={clsx(
-        'glass-card relative flex flex-col overflow-hidden p-3 text-left transition-all hover:-translate-y-0.5 hover:shadow-card-hover',
+        'glass-card relative [-webkit-backdrop-filter:none] [backdrop-filter:none] flex flex-col overflow-hidden p-3 text-left transition-all [contain:content] hover:-translate-y-0.5 hover:shadow-card-hover',
         line && 'border-teal-500 ring-2 ring-teal-500/40',
       )}
     >
@@ -33,6 +34,8 @@ export const ProductTile = memo(function ProductTile({ product, line, onAdd }: P
       <div className="mb-2 flex aspect-[4/3] items-center justify-center overflow-hidden rounded-2xl bg-slate-100 text-slate-300 dark:bg-slate-800 dark:text-slate-600">
         {image ? (
           <img
+            // Its own element per product, so a picture hidden after a failed load stays with that product.
+            key={product.id}
             src={image}
             alt=""
             loading="lazy"

@@ -57,8 +57,9 @@ function OrderCardView({ order, customerName, onClick, multiSelect, selected, ..
       }}
       {...gestures}
       style={{ height: ORDER_CARD_HEIGHT }}
+      // The card's look without its backdrop blur: over the plain page the blur shows nothing and costs every frame.
       className={clsx(
-        'glass-card flex cursor-pointer select-none items-center gap-4 px-5 transition-shadow hover:shadow-card-hover',
+        'glass-card flex cursor-pointer [-webkit-backdrop-filter:none] [backdrop-filter:none] select-none items-center gap-4 px-5 transition-shadow hover:shadow-card-hover',
         'focus:outline-none focus-visible:ring-2 focus-visible:ring-teal-500/40',
         selected && 'border-teal-500 ring-2 ring-teal-500/30',
       )}

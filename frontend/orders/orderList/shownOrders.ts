@@ -21,27 +21,63 @@ export function createdTime(order: Pick<Order, 'created_at'>): string | number |
   return typeof at === 'string' || typeof at === 'number' ? at : undefined;
 }
 
-const contains = (value: unknown, search: string) => typeof value === 'string' && value.includes(search);
-
 // Filtering keeps the order of the list, so sorting once per list is enough,
 // however often the search changes.
 export const ordersNewestFirst = memoOnList((orders: readonly Order[]) => newestFirst(orders));
+
+const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
+
+/**
+ * What the search looks in, per order of the list: the customer's name, the
+ * order's customer name and its notes, joined by line breaks (which a search
+ * field cannot hold, so no match runs across two of them). One text per order
+ * makes one substring test per order and keystroke instead of three.
+ */
+export function searchTexts(orders: readonly Order[], customerNameOf: (customerId: string) => string | undefined): string[] {
+  return orders.map((o) => `${textOf(customerNameOf(o.customer_id))}\n${textOf(o.customer_name)}\n${textOf(o.notes)}`);
+}
+
+/**
+ * A search over the texts of one list that remembers its last answer: text
+ * typed on to the last search can only narrow it, so only the last matches
+ * are looked at again. Answers the places of the matching orders, in order.
+ */
+export function createOrderSearch(texts: readonly string[]): (search: string) => readonly number[] {
+  let last: { search: string; places: number[] } | null = null;
+  return (search) => {
+    if (last && last.search === search) return last.places;
+    const places: number[] = [];
+    if (last && search.includes(last.search)) {
+      for (const i of last.places) if (texts[i].includes(search)) places.push(i);
+    } else {
+      for (let i = 0; i < texts.length; i += 1) if (search === '' || texts[i].includes(search)) places.push(i);
+    }
+    last = { search, places };
+    return places;
+  };
+}
+
+/** The orders at the search's places that the two chips let through, in the order of the list. */
+export function ordersAt(
+  orders: readonly Order[],
+  places: readonly number[],
+  { status, payment }: Pick<OrderFilter, 'status' | 'payment'>,
+): Order[] {
+  const shown: Order[] = [];
+  for (const i of places) {
+    const o = orders[i];
+    if ((status === 'all' || o.status === status) && (payment === 'all' || o.payment_status === payment)) shown.push(o);
+  }
+  return shown;
+}
 
 /** The orders that pass the filter, in the order of `sorted`. */
 export function filterOrders(
   sorted: readonly Order[],
   customerNameOf: (customerId: string) => string | undefined,
-  { search, status, payment }: OrderFilter,
+  filter: OrderFilter,
 ): Order[] {
-  return sorted.filter(
-    (o) =>
-      (status === 'all' || o.status === status) &&
-      (payment === 'all' || o.payment_status === payment) &&
-      (search === '' ||
-        contains(customerNameOf(o.customer_id), search) ||
-        contains(o.customer_name, search) ||
-        contains(o.notes, search)),
-  );
+  return ordersAt(sorted, createOrderSearch(searchTexts(sorted, customerNameOf))(filter.search), filter);
 }
 
 export interface OrderFigures {

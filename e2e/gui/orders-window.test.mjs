@@ -1,0 +1,139 @@
+// The order list in the real window: the printed list comes out of the
+// toolkit's printing (as PDF files through the test executable's
+// SORV_TEST_PRINT_PDF), and the question before a deletion is a dialog of the
+// window whose "取消" sends nothing.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, test } from 'node:test';
+
+import { serviceClient } from '../lib/service.mjs';
+import { startStandin } from '../lib/standin.mjs';
+import { BUILD_DIR, TITLE, startDesktop, waitFor } from './harness.mjs';
+
+const run = promisify(execFile);
+
+let desktop;
+let standin;
+let service;
+let control;
+let pdfDir;
+let printBuiltIn;
+
+// Runs `fn(arg)` in the window's page and answers its value. `fn` must be
+// self-contained and free of line comments (the control takes one line).
+const inPage = (fn, arg) => control.evalJs(`return (${fn.toString()})(${JSON.stringify(arg ?? null)});`);
+
+async function signIn({ email, password }) {
+  await waitFor(() => inPage(() => Boolean(document.querySelector('input[placeholder="邮箱地址"]'))), {
+    what: 'the sign-in form', timeout: 30000,
+  });
+  await inPage(({ email: e, password: p }) => {
+    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    for (const [placeholder, value] of [['邮箱地址', e], ['密码（至少 6 位）', p]]) {
+      const input = document.querySelector(`input[placeholder="${placeholder}"]`);
+      set.call(input, value);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    [...document.querySelectorAll('button')].find((b) => b.textContent.includes('邮箱登录')).click();
+  }, { email, password });
+  await waitFor(() => inPage(() => /上次同步/.test(document.body.innerText)), { what: 'the first pull', timeout: 30000 });
+}
+
+async function openOrderList() {
+  await inPage(() => document.querySelector('[data-nav-id="orders"]').click());
+  await waitFor(() => inPage(() => document.querySelectorAll('[data-order-id]').length > 0), { what: 'the order cards' });
+}
+
+// A right click on the order's card, then a click on the menu entry. The
+// entry's action may open a modal dialog, which holds the page's script until
+// it is answered, so the click comes after this script has answered.
+function chooseFromMenu(orderId, entry) {
+  return inPage(({ id, label }) => {
+    const card = document.querySelector(`[data-order-id="${id}"]`);
+    const box = card.getBoundingClientRect();
+    card.dispatchEvent(new MouseEvent('contextmenu', {
+      bubbles: true, cancelable: true, button: 2, clientX: box.left + 40, clientY: box.top + 20,
+    }));
+    setTimeout(() => {
+      [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.textContent === label).click();
+    }, 50);
+    return true;
+  }, { id: orderId, label: entry });
+}
+
+async function pdfText(number) {
+  const file = path.join(pdfDir, `print-${number}.pdf`);
+  await waitFor(async () => (await readFile(file)).subarray(-1024).includes('%%EOF'), {
+    what: `print-${number}.pdf`, timeout: 20000,
+  });
+  return (await run('pdftotext', ['-layout', file, '-'])).stdout;
+}
+
+before(async () => {
+  standin = await startStandin();
+  service = serviceClient(standin.origin);
+  await service.signIn();
+  desktop = await startDesktop();
+  pdfDir = path.join(desktop.root, 'printed');
+  await mkdir(pdfDir);
+  // Only a test executable built with printing to files knows the setting; an older one prints nowhere.
+  printBuiltIn = (await readFile(path.join(BUILD_DIR, 'sorv-faulty'))).includes('SORV_TEST_PRINT_PDF');
+  desktop.start({ binary: 'sorv-faulty', control: true, extraEnv: { SORV_TEST_PRINT_PDF: pdfDir } });
+  control = await desktop.control();
+  await control.pageReady();
+  await signIn({ email: 'owner@sorv.test', password: 'sorv1234' });
+  await openOrderList();
+});
+
+after(async () => {
+  control?.close();
+  await desktop?.stop();
+  await standin?.stop();
+});
+
+const sampleOrder = async (customerName, status) =>
+  (await service.orders()).find((o) => o.customerName === customerName && o.status === status);
+
+test('"打印订单" prints the order list through the window’s printing', async (t) => {
+  if (!printBuiltIn) {
+    t.skip('this sorv-faulty does not read SORV_TEST_PRINT_PDF, so a print reaches no file');
+    return;
+  }
+  const order = await sampleOrder('陈志强', 'CONFIRMED');
+  await chooseFromMenu(order.id, '打印订单');
+  const text = await pdfText(1);
+  assert.match(text, /订单列表（共 1 条）/);
+  assert.match(text, /陈志强/);
+  assert.match(text, new RegExp(order.id.slice(0, 8).toUpperCase()));
+  assert.match(text, new RegExp(`¥${order.totalAmount.toFixed(2)}`));
+});
+
+test('the question before a deletion is a dialog of the window, and "取消" sends nothing', async (t) => {
+  const probe = await control.send('dialogs');
+  if (!probe.ok) {
+    t.skip(`the test control cannot read dialogs yet (${probe.error ?? JSON.stringify(probe)})`);
+    return;
+  }
+  const order = await sampleOrder('陈志强', 'CONFIRMED');
+  await standin.control.clearRequests();
+  await chooseFromMenu(order.id, '删除订单');
+  const [dialog] = await waitFor(async () => {
+    const { dialogs } = await control.send('dialogs');
+    return dialogs.length > 0 && dialogs;
+  }, { what: 'the question' });
+  assert.equal(dialog.title, TITLE);
+  assert.match(dialog.text, /确定删除订单？客户：陈志强/);
+  assert.ok(dialog.buttons.includes('确定') && dialog.buttons.includes('取消'), JSON.stringify(dialog.buttons));
+
+  assert.equal((await control.send('dialog-press 取消')).ok, true);
+  await waitFor(async () => (await control.send('dialogs')).dialogs.length === 0, { what: 'the dialog to close' });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await inPage((id) => Boolean(document.querySelector(`[data-order-id="${id}"]`)), order.id), true);
+  const deletes = (await standin.control.requests()).filter((r) => r.method === 'DELETE');
+  assert.deepEqual(deletes, []);
+  assert.equal((await service.order(order.id)).id, order.id);
+});
