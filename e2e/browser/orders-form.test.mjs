@@ -200,3 +200,32 @@ test('Escape leaves a field first, then asks before emptying the cart', async (t
   await page.getByText('购物车是空的').waitFor();
   assert.deepEqual(asked, ['是否清空当前购物车？', '是否清空当前购物车？']);
 });
+
+test('"新增客户" comes back to an empty form that offers the new customer; Ctrl+S saves only outside the fields', async (t) => {
+  const { page } = await signedInClient(t);
+  await orderList(page).open();
+  await page.getByRole('button', { name: '新建订单' }).click();
+  const form = billingForm(page);
+  await form.tile('尿素').click();
+  await page.getByRole('button', { name: '新增客户' }).click();
+  await page.getByPlaceholder('请输入客户姓名').fill('新来的刘大姐');
+  await page.getByRole('button', { name: '保存客户' }).click();
+
+  await form.search.waitFor();
+  await page.getByText('购物车是空的').waitFor();
+  assert.equal(await form.customer.inputValue(), '');
+  const created = (await shop.service.customers()).find((c) => c.name === '新来的刘大姐');
+  await form.customer.selectOption(created.id);
+  await form.tile('尿素').click();
+  await shop.standin.control.clearRequests();
+
+  await form.notes.click();
+  await page.keyboard.press('Control+s');
+  await page.waitForTimeout(300);
+  assert.deepEqual(await posts(), [], 'Ctrl+S in a field does nothing');
+  await page.getByRole('heading', { name: '新建订单' }).click();
+  await page.keyboard.press('Control+s');
+  await detailPage(page).waitFor();
+  assert.equal((await newestOrder(shop.service)).customerName, '新来的刘大姐');
+  assert.equal((await posts()).length, 1);
+});
