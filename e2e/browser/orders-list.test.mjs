@@ -76,7 +76,7 @@ test('deleting asks with the customer’s name; "取消" sends nothing, "确定"
   assert.deepEqual(asked, ['确定删除订单？客户：陈志强', '确定删除订单？客户：陈志强']);
   const deletes = (await shop.standin.control.requests()).filter((r) => r.method === 'DELETE');
   assert.deepEqual(deletes.map((r) => r.path), [`/api/orders/${order.id}`]);
-  assert.equal((await shop.service.call('GET', `/orders/${order.id}`)).status, 404);
+  assert.deepEqual(await shop.service.order(order.id), { message: '订单不存在' });
   // The cache keeps the row until a pull replaces the list.
   assert.equal((await cachedRows(shell, 'SELECT id FROM orders WHERE id=?', [order.id])).length, 1);
 });

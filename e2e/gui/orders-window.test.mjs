@@ -4,17 +4,13 @@
 // window whose "取消" sends nothing.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { after, before, test } from 'node:test';
 
-import { serviceClient } from '../lib/service.mjs';
+import { ownerApi } from '../lib/orders.mjs';
 import { startStandin } from '../lib/standin.mjs';
-import { BUILD_DIR, TITLE, startDesktop, waitFor } from './harness.mjs';
-
-const run = promisify(execFile);
+import { BUILD_DIR, TITLE, printedText, startDesktop, waitFor } from './harness.mjs';
 
 let desktop;
 let standin;
@@ -65,17 +61,9 @@ function chooseFromMenu(orderId, entry) {
   }, { id: orderId, label: entry });
 }
 
-async function pdfText(number) {
-  const file = path.join(pdfDir, `print-${number}.pdf`);
-  await waitFor(async () => (await readFile(file)).subarray(-1024).includes('%%EOF'), {
-    what: `print-${number}.pdf`, timeout: 20000,
-  });
-  return (await run('pdftotext', ['-layout', file, '-'])).stdout;
-}
-
 before(async () => {
   standin = await startStandin();
-  service = serviceClient(standin.origin);
+  service = ownerApi(standin);
   await service.signIn();
   desktop = await startDesktop();
   pdfDir = path.join(desktop.root, 'printed');
@@ -105,7 +93,7 @@ test('"打印订单" prints the order list through the window’s printing', asy
   }
   const order = await sampleOrder('陈志强', 'CONFIRMED');
   await chooseFromMenu(order.id, '打印订单');
-  const text = await pdfText(1);
+  const text = await printedText(pdfDir, 1);
   assert.match(text, /订单列表（共 1 条）/);
   assert.match(text, /陈志强/);
   assert.match(text, new RegExp(order.id.slice(0, 8).toUpperCase()));

@@ -3,17 +3,33 @@
 
 import { after, before, beforeEach } from 'node:test';
 
-import { serviceClient } from './service.mjs';
-import { navColumn, openClient, signIn, waitForPull } from './session.mjs';
+import { OWNER, navColumn, openClient, signIn, waitForPull } from './session.mjs';
 import { startStandin } from './standin.mjs';
 
-// One stand-in for a test file, reset before each test, with a client of its
-// API signed in as the shop's owner: `shop.standin`, `shop.service`.
+// The stand-in's API as the shop's owner calls it from another till: to read
+// what the application sent, or to change the shop behind its back.
+export function ownerApi(standin) {
+  let token;
+  const call = (method, path, body) => standin.call(method, path, { token, body });
+  return {
+    call,
+    async signIn() {
+      token = (await call('POST', '/auth/login', { email: OWNER.email, password: OWNER.password })).accessToken;
+    },
+    orders: async () => (await call('GET', '/orders')).orders,
+    order: (id) => call('GET', `/orders/${id}`),
+    customers: async () => (await call('GET', '/customers')).customers,
+    deleteOrder: (id) => call('DELETE', `/orders/${id}`),
+  };
+}
+
+// One stand-in for a test file, reset before each test, with its API signed
+// in as the shop's owner: `shop.standin`, `shop.service`.
 export function sampleShop() {
   const shop = {};
   before(async () => {
     shop.standin = await startStandin();
-    shop.service = serviceClient(shop.standin.origin);
+    shop.service = ownerApi(shop.standin);
   });
   after(() => shop.standin?.stop());
   beforeEach(async () => {

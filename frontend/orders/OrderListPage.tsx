@@ -2,7 +2,7 @@ import { useCallback, useMemo, useRef, useState, type MouseEvent, type PointerEv
 import { Pencil, Plus, Printer, ShoppingCart, Trash2 } from 'lucide-react';
 import type { Order } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
-import { customerById } from '../core/state/selectors';
+import { selectCustomer } from '../core/state/selectors';
 import { ContextMenu, type ContextMenuItem } from '../core/ui/ContextMenu';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
@@ -48,8 +48,7 @@ export function OrderListPage() {
   const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
   const [summary, setSummary] = useState<{ rows: SummaryRow[]; orderCount: number } | null>(null);
 
-  // Reads the store's customer list, so a new list gives a new lookup and the shown orders follow it.
-  const customerName = useCallback((id: string) => customerById(id)?.name, [customers]);
+  const customerName = useCallback((id: string) => selectCustomer({ customers }, id)?.name, [customers]);
   const sorted = ordersNewestFirst(orders);
   // Built once per list, so a keystroke costs one substring test per order, or fewer while typing on.
   const searchOrders = useMemo(() => createOrderSearch(searchTexts(sorted, customerName)), [sorted, customerName]);

@@ -46,13 +46,13 @@ const customerOrderIndex = memoOnList(byCustomer);
 // One shared empty list, so a customer without orders gives the same value on every render.
 const NO_ORDERS: readonly Order[] = Object.freeze([]);
 
-export const selectCustomer = (state: AppState, id: string | undefined): Customer | undefined =>
+export const selectCustomer = (state: Pick<AppState, 'customers'>, id: string | undefined): Customer | undefined =>
   id === undefined ? undefined : customerIndex(state.customers).get(id);
 
-export const selectProduct = (state: AppState, id: string | undefined): Product | undefined =>
+export const selectProduct = (state: Pick<AppState, 'products'>, id: string | undefined): Product | undefined =>
   id === undefined ? undefined : productIndex(state.products).get(id);
 
-export const selectOrder = (state: AppState, id: string | undefined): Order | undefined =>
+export const selectOrder = (state: Pick<AppState, 'orders'>, id: string | undefined): Order | undefined =>
   id === undefined ? undefined : orderIndex(state.orders).get(id);
 
 /** The customer's orders in list order; the same array until the order list changes. */

@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { apiClient } from '../../core/api/client';
 import type { Order } from '../../core/api/types';
 import { cartOfItems, type CartLine } from './cart';
@@ -25,24 +25,27 @@ function dateOnly(value: unknown): string {
  * list entry may carry none). A failed item request leaves the cart as it is.
  */
 export function useEditPrefill(edited: Order | undefined, targets: PrefillTargets): void {
+  // Only another order starts a prefill: a new list entry of the same order (a pull) must not wipe the form.
+  const latest = useRef({ edited, targets });
+  latest.current = { edited, targets };
   const id = edited?.id;
   useEffect(() => {
-    if (!edited) return undefined;
-    const paid = Number(edited.paid_amount) || 0;
-    targets.setCustomerId(text(edited.customer_id));
-    targets.setNotes(text(edited.notes));
-    targets.setPaidText(paid !== 0 ? String(paid) : '');
-    targets.setExpectedDate(dateOnly(edited.delivery_date));
+    const { edited: order, targets: fill } = latest.current;
+    if (!order) return undefined;
+    const paid = Number(order.paid_amount) || 0;
+    fill.setCustomerId(text(order.customer_id));
+    fill.setNotes(text(order.notes));
+    fill.setPaidText(paid !== 0 ? String(paid) : '');
+    fill.setExpectedDate(dateOnly(order.delivery_date));
     let current = true;
     apiClient
-      .getOrder(edited.id)
-      .then((order) => {
-        if (current && order.items && order.items.length > 0) targets.setCart(cartOfItems(order.items));
+      .getOrder(order.id)
+      .then((read) => {
+        if (current && read.items && read.items.length > 0) fill.setCart(cartOfItems(read.items));
       })
       .catch(() => undefined);
     return () => {
       current = false;
     };
-    // Only another order starts a prefill; a new list entry of the same order (a pull) must not wipe the form.
   }, [id]);
 }
