@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { useCallback, useMemo, useState, type MouseEvent, type PointerEvent } from 'react';
 import { Pencil, Plus, Printer, ShoppingCart, Trash2 } from 'lucide-react';
 import type { Order } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
@@ -26,6 +26,7 @@ import { createOrderSearch, orderFigures, ordersAt, ordersNewestFirst, searchTex
 import { summarizeOrderItems, type SummaryRow } from './orderList/summarizeOrderItems';
 import { SummaryDialog } from './orderList/SummaryDialog';
 import { useLongPress } from './orderList/useLongPress';
+import { useOrderSelection } from './orderList/useOrderSelection';
 
 interface OpenMenu {
   x: number;
@@ -44,8 +45,8 @@ export function OrderListPage() {
   const [status, setStatus] = useState<OrderStatusFilter>('all');
   const [payment, setPayment] = useState<PaymentStatusFilter>('all');
   const [menu, setMenu] = useState<OpenMenu | null>(null);
-  const [multiSelect, setMultiSelect] = useState(false);
-  const [selection, setSelection] = useState<ReadonlySet<string>>(() => new Set());
+  const picked = useOrderSelection();
+  const { multiSelect, selection } = picked;
   const [summary, setSummary] = useState<{ rows: SummaryRow[]; orderCount: number } | null>(null);
 
   const customerName = useCallback((id: string) => selectCustomer({ customers }, id)?.name, [customers]);
@@ -59,57 +60,24 @@ export function OrderListPage() {
   const figures = useMemo(() => orderFigures(shown), [shown]);
   const selectedShown = () => shown.filter((o) => selection.has(o.id));
 
-  const toggleSelected = useCallback((id: string) => {
-    setSelection((prev) => {
-      const next = new Set(prev);
-      if (!next.delete(id)) next.add(id);
-      return next;
-    });
-  }, []);
+  const longPress = useLongPress(picked.startWith);
 
-  const exitMultiSelect = useCallback(() => {
-    setMultiSelect(false);
-    setSelection(new Set());
-  }, []);
+  // Cards are drawn again when the mode changes, so their handlers always act on the current mode.
+  const cardClick = (order: Order) => {
+    if (longPress.endsLongPress(order.id)) return;
+    if (multiSelect) picked.toggle(order.id);
+    else navigateTo('order-detail', { id: order.id });
+  };
 
-  const longPress = useLongPress((id) => {
-    setMultiSelect(true);
-    setSelection(new Set([id]));
-  });
+  const openMenu = (event: MouseEvent, order: Order) => {
+    event.preventDefault();
+    longPress.cancel();
+    setMenu({ x: event.clientX, y: event.clientY, order });
+  };
 
-  // The cards' handlers only read the current mode through here, so a card need not be drawn again to act right.
-  const multiSelectNow = useRef(multiSelect);
-  multiSelectNow.current = multiSelect;
-  const { start: startLongPress, cancel: cancelLongPress, endsLongPress } = longPress;
-
-  const cardClick = useCallback(
-    (order: Order) => {
-      if (endsLongPress(order.id)) return;
-      if (multiSelectNow.current) toggleSelected(order.id);
-      else navigateTo('order-detail', { id: order.id });
-    },
-    [endsLongPress, toggleSelected, navigateTo],
-  );
-
-  const openMenu = useCallback(
-    (event: MouseEvent, order: Order) => {
-      event.preventDefault();
-      cancelLongPress();
-      setMenu({ x: event.clientX, y: event.clientY, order });
-    },
-    [cancelLongPress],
-  );
-
-  const removeOrder = useCallback(async (order: Order) => {
-    if (await confirmDeleteOrder(order)) {
-      setSelection((prev) => {
-        if (!prev.has(order.id)) return prev;
-        const next = new Set(prev);
-        next.delete(order.id);
-        return next;
-      });
-    }
-  }, []);
+  const removeOrder = async (order: Order) => {
+    if (await confirmDeleteOrder(order)) picked.forget(order.id);
+  };
 
   const actOnSelection = (act: (chosen: Order[]) => void) => {
     const chosen = selectedShown();
@@ -140,10 +108,10 @@ export function OrderListPage() {
       selected={selection.has(order.id)}
       onClick={() => cardClick(order)}
       onPointerDown={(e: PointerEvent) => {
-        if (e.button === 0) startLongPress(order.id);
+        if (e.button === 0) longPress.start(order.id);
       }}
-      onPointerUp={cancelLongPress}
-      onPointerLeave={cancelLongPress}
+      onPointerUp={longPress.cancel}
+      onPointerLeave={longPress.cancel}
       onContextMenu={(e) => openMenu(e, order)}
     />
   );
@@ -163,7 +131,7 @@ export function OrderListPage() {
       {multiSelect && (
         <MultiSelectBar
           selectedCount={selection.size}
-          onSelectAll={() => setSelection(new Set(shown.map((o) => o.id)))}
+          onSelectAll={() => picked.chooseExactly(shown.map((o) => o.id))}
           onPrint={() => actOnSelection((chosen) => printOrderList(chosen, customers))}
           onSummarize={() =>
             actOnSelection((chosen) => {
@@ -172,7 +140,7 @@ export function OrderListPage() {
               else setSummary({ rows, orderCount: chosen.length });
             })
           }
-          onClose={exitMultiSelect}
+          onClose={picked.exit}
         />
       )}
       <OrderFiguresPanels {...figures} />

@@ -93,8 +93,9 @@ function OrderCardView({ order, customerName, onClick, multiSelect, selected, ..
   );
 }
 
-// Drawn again only when what it shows changes; the handlers act on the card's
-// order through the page's own stable callbacks, so they need no comparison.
+// Drawn again only when what it shows changes. The handlers need no
+// comparison: the page makes them from the card's order and the mode, which
+// the comparison covers, and from callbacks that never change.
 export const OrderCard = memo(
   OrderCardView,
   (a, b) =>
