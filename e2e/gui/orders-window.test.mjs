@@ -4,20 +4,19 @@
 // window whose "取消" sends nothing.
 
 import assert from 'node:assert/strict';
-import { mkdir, readFile } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { ownerApi } from '../lib/orders.mjs';
 import { startStandin } from '../lib/standin.mjs';
-import { BUILD_DIR, TITLE, printedText, startDesktop, waitFor } from './harness.mjs';
+import { TITLE, printedText, startDesktop, waitFor } from './harness.mjs';
 
 let desktop;
 let standin;
 let service;
 let control;
 let pdfDir;
-let printBuiltIn;
 
 // Runs `fn(arg)` in the window's page and answers its value. `fn` must be
 // self-contained and free of line comments (the control takes one line).
@@ -68,8 +67,6 @@ before(async () => {
   desktop = await startDesktop();
   pdfDir = path.join(desktop.root, 'printed');
   await mkdir(pdfDir);
-  // Only a test executable built with printing to files knows the setting; an older one prints nowhere.
-  printBuiltIn = (await readFile(path.join(BUILD_DIR, 'sorv-faulty'))).includes('SORV_TEST_PRINT_PDF');
   desktop.start({ binary: 'sorv-faulty', control: true, extraEnv: { SORV_TEST_PRINT_PDF: pdfDir } });
   control = await desktop.control();
   await control.pageReady();
@@ -86,11 +83,7 @@ after(async () => {
 const sampleOrder = async (customerName, status) =>
   (await service.orders()).find((o) => o.customerName === customerName && o.status === status);
 
-test('"打印订单" prints the order list through the window’s printing', async (t) => {
-  if (!printBuiltIn) {
-    t.skip('this sorv-faulty does not read SORV_TEST_PRINT_PDF, so a print reaches no file');
-    return;
-  }
+test('"打印订单" prints the order list through the window’s printing', async () => {
   const order = await sampleOrder('陈志强', 'CONFIRMED');
   await chooseFromMenu(order.id, '打印订单');
   const text = await printedText(pdfDir, 1);
@@ -100,12 +93,7 @@ test('"打印订单" prints the order list through the window’s printing', asy
   assert.match(text, new RegExp(`¥${order.totalAmount.toFixed(2)}`));
 });
 
-test('the question before a deletion is a dialog of the window, and "取消" sends nothing', async (t) => {
-  const probe = await control.send('dialogs');
-  if (!probe.ok) {
-    t.skip(`the test control cannot read dialogs yet (${probe.error ?? JSON.stringify(probe)})`);
-    return;
-  }
+test('the question before a deletion is a dialog of the window, and "取消" sends nothing', async () => {
   const order = await sampleOrder('陈志强', 'CONFIRMED');
   await standin.control.clearRequests();
   await chooseFromMenu(order.id, '删除订单');
