@@ -5,7 +5,8 @@
 // Chromium.
 //   node bench/orders_search.mjs [orders and products, default 10000] [rounds, default 5]
 // Each keystroke is timed in the page from the input event to the end of the
-// render and the layout that follows (what one frame must hold: 16 ms at 60 Hz).
+// render and the layout that follows (what one frame must hold: 16 ms at 60 Hz),
+// after one round that is not counted.
 // Prints its figures; asserts nothing.
 
 import { cpus, loadavg } from 'node:os';
@@ -83,6 +84,8 @@ async function main() {
     await navColumn(page).entry('orders').click();
     await page.getByPlaceholder('搜索客户、备注...').waitFor();
     await page.getByText(`ORDER MANAGEMENT · ${ROWS} 笔订单`).waitFor({ timeout: 60000 });
+    // A first round lays out each new glyph once (font fallback for Chinese text); it is not counted.
+    await page.evaluate(typeInto, { placeholder: '搜索客户、备注...', texts: ORDER_KEYS });
     const orderTimes = [];
     for (let round = 0; round < ROUNDS; round += 1) {
       orderTimes.push(...(await page.evaluate(typeInto, { placeholder: '搜索客户、备注...', texts: ORDER_KEYS })));
@@ -91,6 +94,7 @@ async function main() {
 
     await page.getByRole('button', { name: '新建订单' }).click();
     await page.getByPlaceholder('搜索商品名称或规格 (F2)...').waitFor();
+    await page.evaluate(typeInto, { placeholder: '搜索商品名称或规格 (F2)...', texts: PRODUCT_KEYS });
     const productTimes = [];
     for (let round = 0; round < ROUNDS; round += 1) {
       productTimes.push(...(await page.evaluate(typeInto, { placeholder: '搜索商品名称或规格 (F2)...', texts: PRODUCT_KEYS })));
