@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { clampQuantity, lineAllowance, offeredQuantity } from './batchQuantities';
-import type { DeliveryBatch } from './orderDetails';
+import type { BatchItem, DeliveryBatch } from './orderDetails';
 
 const LINE = { id: 'l1', product_id: 'p1', quantity: 10 };
-const batchOf = (...items: object[]): DeliveryBatch => ({ items });
+const batchOf = (...items: BatchItem[]): DeliveryBatch => ({ items });
 
 describe('remaining quantity of a line', () => {
   it.each([

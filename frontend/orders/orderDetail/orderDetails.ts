@@ -138,7 +138,8 @@ export function withList<K extends DetailsList>(doc: OrderDetails, key: K, list:
   return { ...doc, [key]: list };
 }
 
-type Held = Pick<Order, 'details'> | null | undefined;
+// A cached order has no details key at all.
+type Held = { details?: Order['details'] } | null | undefined;
 
 const present = (value: unknown) => value !== undefined && value !== null;
 
