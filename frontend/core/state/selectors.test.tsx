@@ -5,6 +5,7 @@ import { useAppStore } from './appStore';
 import {
   customerById,
   memoOnList,
+  orderById,
   ordersOfCustomer,
   productById,
   selectOrdersOfCustomer,
@@ -44,6 +45,14 @@ describe('lookups from plain code', () => {
   ])('customerById with %s', (_case, id, name) => {
     useAppStore.setState({ customers: [customer('c1'), customer('c2', 'zwei'), customer('dup', 'first'), customer('dup', 'second')] });
     expect(customerById(id)?.name).toBe(name);
+  });
+
+  it('finds an order by id and follows a new order list', () => {
+    useAppStore.setState({ orders: [order('o1', 'c1'), order('o2', 'c2')] });
+    expect(orderById('o2')?.customer_id).toBe('c2');
+    expect(orderById(undefined)).toBeUndefined();
+    useAppStore.getState().setOrders([order('o2', 'c9')]);
+    expect([orderById('o1'), orderById('o2')?.customer_id]).toEqual([undefined, 'c9']);
   });
 
   it('follows a new list at once', () => {

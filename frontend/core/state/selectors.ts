@@ -39,6 +39,7 @@ function byCustomer(orders: readonly Order[]): Map<string, Order[]> {
 }
 
 const customerIndex = memoOnList(byId<Customer>);
+const orderIndex = memoOnList(byId<Order>);
 const productIndex = memoOnList(byId<Product>);
 const customerOrderIndex = memoOnList(byCustomer);
 
@@ -47,6 +48,9 @@ const NO_ORDERS: readonly Order[] = Object.freeze([]);
 
 export const selectCustomer = (state: AppState, id: string | undefined): Customer | undefined =>
   id === undefined ? undefined : customerIndex(state.customers).get(id);
+
+export const selectOrder = (state: AppState, id: string | undefined): Order | undefined =>
+  id === undefined ? undefined : orderIndex(state.orders).get(id);
 
 export const selectProduct = (state: AppState, id: string | undefined): Product | undefined =>
   id === undefined ? undefined : productIndex(state.products).get(id);
@@ -57,10 +61,12 @@ export const selectOrdersOfCustomer = (state: AppState, customerId: string | und
 
 export const useCustomer = (id: string | undefined) => useAppStore((s) => selectCustomer(s, id));
 export const useProduct = (id: string | undefined) => useAppStore((s) => selectProduct(s, id));
+export const useOrder = (id: string | undefined) => useAppStore((s) => selectOrder(s, id));
 export const useOrdersOfCustomer = (customerId: string | undefined) =>
   useAppStore((s) => selectOrdersOfCustomer(s, customerId));
 
 export const customerById = (id: string | undefined) => selectCustomer(useAppStore.getState(), id);
 export const productById = (id: string | undefined) => selectProduct(useAppStore.getState(), id);
+export const orderById = (id: string | undefined) => selectOrder(useAppStore.getState(), id);
 export const ordersOfCustomer = (customerId: string | undefined) =>
   selectOrdersOfCustomer(useAppStore.getState(), customerId);
