@@ -45,11 +45,14 @@ export async function signedInClient(options) {
   return client;
 }
 
-/** Opens the order's detail page from its customer's order history. */
-export async function openOrder(page, order) {
+/**
+ * Opens the order's detail page from its customer's order history; `label`
+ * is how the history names it (a cached order has no number).
+ */
+export async function openOrder(page, order, label = order.orderNumber) {
   await page.locator('[data-nav-id="customers"]').click();
   await page.locator('[role="button"]', { hasText: order.customerName }).first().click();
-  await page.getByText(`#${order.orderNumber}`, { exact: true }).click();
+  await page.getByText(`#${label}`, { exact: true }).click();
   await page.getByRole('heading', { name: '订单详情' }).waitFor();
   await page.getByText('金额汇总').waitFor();
 }
