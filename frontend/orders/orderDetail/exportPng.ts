@@ -25,7 +25,15 @@ export async function exportHtmlAsPng(html: string, name: string): Promise<void>
     document.body.appendChild(container);
     let canvas: HTMLCanvasElement;
     try {
-      canvas = await html2canvas(container, { scale: 2, useCORS: true, backgroundColor: '#ffffff', logging: false });
+      canvas = await html2canvas(container, {
+        scale: 2,
+        useCORS: true,
+        backgroundColor: '#ffffff',
+        logging: false,
+        // The renderer copies the whole page before it draws the one element;
+        // the application's own screens around the document need no copy.
+        ignoreElements: (element) => !(document.head.contains(element) || element.contains(container) || container.contains(element)),
+      });
     } finally {
       container.remove();
     }
