@@ -2,44 +2,32 @@
 // reaches the service in the body it needs, and the page shows its effect.
 
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
-import { amountFigures, openOrder, ownerService, sampleOrderWithDetails, signedInClient, toastText } from './order-detail-client.mjs';
+import { amountFigures, openOrder, signedInClient, withSampleOrder, toastText } from './order-detail-client.mjs';
 
-let standin;
-let service;
-let order;
-before(async () => {
-  standin = await startStandin();
-});
-after(() => standin?.stop());
-beforeEach(async () => {
-  await standin.control.reset();
-  service = await ownerService(standin.origin);
-  order = await sampleOrderWithDetails(service);
-});
+const ctx = withSampleOrder();
 
 async function detailPage(t) {
   const client = await signedInClient();
   t.after(() => client.close());
-  await openOrder(client.page, order);
+  await openOrder(client.page, ctx.order);
   return client.page;
 }
 
-const documentOf = async (id) => JSON.parse((await service.order(id)).details);
-const lastPut = async (id) => (await standin.control.requests()).filter((r) => r.method === 'PUT' && r.path === `/api/orders/${id}`);
+const documentOf = async (id) => JSON.parse((await ctx.service.order(id)).details);
+const lastPut = async (id) => (await ctx.standin.control.requests()).filter((r) => r.method === 'PUT' && r.path === `/api/orders/${id}`);
 
 test('a status choice is sent alone and kept; the lines and the document stay', async (t) => {
   const page = await detailPage(t);
-  const before = await service.order(order.id);
+  const before = await ctx.service.order(ctx.order.id);
   await page.getByLabel('订单状态').selectOption({ label: '已完成' });
-  await eventually(async () => (await service.order(order.id)).status === 'COMPLETED', { what: 'the new status' });
-  const after = await service.order(order.id);
+  await eventually(async () => (await ctx.service.order(ctx.order.id)).status === 'COMPLETED', { what: 'the new status' });
+  const after = await ctx.service.order(ctx.order.id);
   assert.deepEqual([after.items, after.details, after.notes], [before.items, before.details, before.notes]);
   assert.equal(await page.getByLabel('订单状态').inputValue(), 'completed');
-  assert.equal((await lastPut(order.id)).length, 1);
+  assert.equal((await lastPut(ctx.order.id)).length, 1);
 });
 
 test('edited notes go to the service unchanged and show in their line breaks', async (t) => {
@@ -49,10 +37,10 @@ test('edited notes go to the service unchanged and show in their line breaks', a
   await page.getByPlaceholder('输入备注内容...').fill(text);
   await page.getByRole('button', { name: '保存', exact: true }).click();
   await page.getByTestId('order-notes').waitFor();
-  assert.equal((await service.order(order.id)).notes, text);
+  assert.equal((await ctx.service.order(ctx.order.id)).notes, text);
   assert.equal(await page.getByTestId('order-notes').evaluate((n) => n.textContent), text);
   // The full body carried the lines and the document as they were.
-  const after = await service.order(order.id);
+  const after = await ctx.service.order(ctx.order.id);
   assert.equal(after.items.length, 2);
   assert.equal(JSON.parse(after.details).signedBy, '王建国');
 });
@@ -60,7 +48,7 @@ test('edited notes go to the service unchanged and show in their line breaks', a
 test('an add-on purchase raises the receivable and is recorded beside every other entry', async (t) => {
   const page = await detailPage(t);
   assert.equal((await amountFigures(page))['实收金额'], '￥2155.00');
-  const sprayer = (await service.products()).find((p) => p.name === '手动喷雾器');
+  const sprayer = (await ctx.service.products()).find((p) => p.name === '手动喷雾器');
   await page.getByRole('button', { name: '加购商品' }).click();
   await page.getByPlaceholder('搜索商品...').fill('喷雾');
   for (let i = 0; i < 3; i += 1) await page.getByRole('button', { name: '增加手动喷雾器' }).click();
@@ -70,14 +58,14 @@ test('an add-on purchase raises the receivable and is recorded beside every othe
   const figures = await amountFigures(page);
   assert.deepEqual([figures['商品总额'], figures['加购金额'], figures['实收金额']], ['￥2255.00', '+￥272.00', '￥2359.00']);
   await page.getByTestId('restock-records').waitFor();
-  const doc = await documentOf(order.id);
+  const doc = await documentOf(ctx.order.id);
   const added = doc.restockRecords.at(-1);
   assert.equal(doc.restockRecords.length, 2);
   assert.deepEqual(added.items, [{ orderItemId: sprayer.id, productName: '手动喷雾器', quantity: 3, unit: '个', price: 68 }]);
   assert.equal(typeof added.createdAt, 'number');
   assert.equal(added.id, String(added.createdAt));
   assert.deepEqual([doc.signedBy, doc.deliveryBatches.length, doc.returnRecords.length, doc.paperReceipts.length], ['王建国', 2, 1, 1]);
-  assert.equal((await service.order(order.id)).totalAmount, 2255);
+  assert.equal((await ctx.service.order(ctx.order.id)).totalAmount, 2255);
 });
 
 test('two new batches lower the remaining quantities until everything is allocated', async (t) => {
@@ -112,13 +100,13 @@ test('two new batches lower the remaining quantities until everything is allocat
   await page.getByRole('button', { name: '取消' }).click();
 
   assert.match(await page.getByText(/^配送批次 \(\d+\)$/).innerText(), /配送批次 \(4\)/);
-  const batches = (await documentOf(order.id)).deliveryBatches;
+  const batches = (await documentOf(ctx.order.id)).deliveryBatches;
   assert.equal(batches.length, 4);
   const [third, fourth] = batches.slice(2);
   assert.deepEqual(
     { status: third.status, notes: third.notes, driverName: third.driverName, deliveryDate: third.deliveryDate, items: third.items },
     { status: 'delivering', notes: '下午送', driverName: '王师傅', deliveryDate: null,
-      items: [{ productId: order.items[0].productId, productName: '复合肥 15-15-15', quantity: 2, unit: '袋' }] },
+      items: [{ productId: ctx.order.items[0].productId, productName: '复合肥 15-15-15', quantity: 2, unit: '袋' }] },
   );
   assert.match(third.createdAt, /^\d{4}-\d\d-\d\dT.*Z$/);
   assert.deepEqual([fourth.status, fourth.driverName, fourth.items[0].quantity], ['pending', null, 2]);
@@ -140,11 +128,11 @@ test('a confirmed return records the chosen quantities and leaves the order’s 
   // 4 × 115 more returned; the order goes on as it was.
   assert.equal((await amountFigures(page))['退货金额'], '-￥628.00');
   assert.equal(await page.getByTestId('return-records').locator('[data-testid="return-total"]').first().innerText(), '-¥460.00');
-  const after = await service.order(order.id);
+  const after = await ctx.service.order(ctx.order.id);
   // Not cancelled: the full body carries the order's own status as the client reads it ("shipped" is "shipping").
   assert.equal(after.status, 'SHIPPING');
   const record = JSON.parse(after.details).returnRecords.at(-1);
-  const urea = order.items[1];
+  const urea = ctx.order.items[1];
   assert.deepEqual(record.items, [{ orderItemId: urea.id, productName: '尿素', productId: urea.productId, quantity: 4, unit: '袋' }]);
   assert.deepEqual([record.id, record.remark, record.proofs], [String(record.createdAt), '', []]);
   assert.ok(Math.abs(record.createdAt - Date.now()) < 60000);
@@ -161,5 +149,5 @@ test('delete removes the order at once and returns to the order list', async (t)
   await page.getByRole('button', { name: '删除' }).click();
   await page.getByRole('heading', { name: '订单管理' }).waitFor();
   assert.equal(asked, false);
-  assert.equal((await service.order(order.id)).message, '订单不存在');
+  assert.equal((await ctx.service.order(ctx.order.id)).message, '订单不存在');
 });

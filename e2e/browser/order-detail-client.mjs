@@ -3,7 +3,10 @@
 // customer's page, then the order in its history), and the service as
 // another client of the shop sees it.
 
+import { after, before, beforeEach } from 'node:test';
+
 import { OWNER, openClient, signIn, waitForPull } from '../lib/session.mjs';
+import { startStandin } from '../lib/standin.mjs';
 
 export async function serviceCall(origin, method, path, { token, body } = {}) {
   const response = await fetch(`${origin}/api${path}`, {
@@ -30,6 +33,25 @@ export async function ownerService(origin) {
 /** The sample's order with the full details document (two batches, an add-on, a return, a receipt). */
 export async function sampleOrderWithDetails(service) {
   return (await service.orders()).find((o) => o.details);
+}
+
+/**
+ * The stand-in for a test file, reset before each test; `ctx.service` is the
+ * owner's client of it and `ctx.order` the sample order with the full
+ * details document, both fresh for each test.
+ */
+export function withSampleOrder() {
+  const ctx = {};
+  before(async () => {
+    ctx.standin = await startStandin();
+  });
+  after(() => ctx.standin?.stop());
+  beforeEach(async () => {
+    await ctx.standin.control.reset();
+    ctx.service = await ownerService(ctx.standin.origin);
+    ctx.order = await sampleOrderWithDetails(ctx.service);
+  });
+  return ctx;
 }
 
 /** A signed-in client whose pull has finished. */

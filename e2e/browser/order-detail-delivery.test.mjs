@@ -2,32 +2,20 @@
 // delivery tasks.
 
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
-import { openOrder, ownerService, sampleOrderWithDetails, signedInClient, toastText } from './order-detail-client.mjs';
+import { openOrder, signedInClient, withSampleOrder, toastText } from './order-detail-client.mjs';
 
-let standin;
-let service;
-let order;
-before(async () => {
-  standin = await startStandin();
-});
-after(() => standin?.stop());
-beforeEach(async () => {
-  await standin.control.reset();
-  service = await ownerService(standin.origin);
-  order = await sampleOrderWithDetails(service);
-});
+const ctx = withSampleOrder();
 
-const batchesOnService = async () => JSON.parse((await service.order(order.id)).details).deliveryBatches;
+const batchesOnService = async () => JSON.parse((await ctx.service.order(ctx.order.id)).details).deliveryBatches;
 
 test('a batch’s status, driver and date, and notes are changed, and it is deleted after the question', async (t) => {
   const client = await signedInClient();
   t.after(() => client.close());
   const { page } = client;
-  await openOrder(page, order);
+  await openOrder(page, ctx.order);
   const [, second] = await batchesOnService();
   await page.getByText('批次 #2').click();
   await page.getByRole('heading', { name: '配送批次 #2' }).waitFor();
@@ -44,7 +32,7 @@ test('a batch’s status, driver and date, and notes are changed, and it is dele
   const changed = (await batchesOnService())[1];
   assert.deepEqual({ ...changed }, { ...second, status: 'delivered', driverName: '王师傅', deliveryPerson: '王师傅',
     deliveryDate: '2026-12-20', notes: '放在仓库门口' });
-  const afterChanges = await service.order(order.id);
+  const afterChanges = await ctx.service.order(ctx.order.id);
   assert.equal(afterChanges.items.length, 2, 'the full body carried the lines');
   assert.equal(JSON.parse(afterChanges.details).signedBy, '王建国');
 
@@ -60,7 +48,7 @@ test('a batch’s status, driver and date, and notes are changed, and it is dele
   await page.getByRole('button', { name: '删除批次' }).click();
   await toastText(page, '配送批次已删除').waitFor();
   await page.getByRole('heading', { name: '订单详情' }).waitFor();
-  assert.deepEqual((await batchesOnService()).map((b) => b.id), [JSON.parse(order.details).deliveryBatches[0].id]);
+  assert.deepEqual((await batchesOnService()).map((b) => b.id), [JSON.parse(ctx.order.details).deliveryBatches[0].id]);
   assert.match(await page.getByText(/^配送批次 \(\d+\)$/).innerText(), /\(1\)/);
 });
 

@@ -4,62 +4,50 @@
 // that would clear them.
 
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
-import { amountFigures, openOrder, ownerService, sampleOrderWithDetails, signedInClient, toastText } from './order-detail-client.mjs';
+import { amountFigures, openOrder, signedInClient, withSampleOrder, toastText } from './order-detail-client.mjs';
 
-let standin;
-let service;
-let order;
-before(async () => {
-  standin = await startStandin();
-});
-after(() => standin?.stop());
-beforeEach(async () => {
-  await standin.control.reset();
-  service = await ownerService(standin.origin);
-  order = await sampleOrderWithDetails(service);
-});
+const ctx = withSampleOrder();
 
 const sql = (shell, command, query, values = []) => shell.invoke(`plugin:sql|${command}`, { db: 'sqlite:sorv.db', query, values });
 const writes = async (id) =>
-  (await standin.control.requests()).filter((r) => r.path === `/api/orders/${id}`).map((r) => r.method);
+  (await ctx.standin.control.requests()).filter((r) => r.path === `/api/orders/${id}`).map((r) => r.method);
 
 test('a write from a page that holds no document builds on the service’s document', async (t) => {
   const client = await signedInClient();
   t.after(() => client.close());
   const { page, shell } = client;
-  await eventually(async () => (await sql(shell, 'select', 'SELECT id FROM orders WHERE id=?', [order.id])).length === 1,
+  await eventually(async () => (await sql(shell, 'select', 'SELECT id FROM orders WHERE id=?', [ctx.order.id])).length === 1,
     { what: 'the order in the cache' });
-  // The order's lines in the cache, as after this client made it: the page then reads nothing from the service.
-  for (const item of order.items) {
+  // The order's lines in the cache, as after this client made it: the page then reads nothing from the ctx.service.
+  for (const item of ctx.order.items) {
     await sql(shell, 'execute',
       'INSERT INTO order_items (id,order_id,product_id,product_name,spec,unit,quantity,unit_price,cost_price,subtotal) VALUES (?,?,?,?,?,?,?,?,?,?)',
-      [item.id, order.id, item.productId, item.productName, item.spec, item.unit, item.quantity, item.unitPrice, item.costPrice, item.subtotal]);
+      [item.id, ctx.order.id, item.productId, item.productName, item.spec, item.unit, item.quantity, item.unitPrice, item.costPrice, item.subtotal]);
   }
   // Meanwhile another client photographs a receipt.
-  const doc = JSON.parse(order.details);
+  const doc = JSON.parse(ctx.order.details);
   doc.paperReceipts.push({ id: 'other-client', photoUri: 'images/x.png', description: '第二张', uploadDate: Date.now() });
-  await service.call('PUT', `/orders/${order.id}`, { details: JSON.stringify(doc) });
+  await ctx.service.call('PUT', `/orders/${ctx.order.id}`, { details: JSON.stringify(doc) });
 
   // Restarted while the service's order list does not answer: every list comes from the cache.
-  await standin.control.hold(['/orders']);
-  t.after(() => standin.control.release());
+  await ctx.standin.control.hold(['/orders']);
+  t.after(() => ctx.standin.control.release());
   await page.reload();
   await page.getByText('主要功能', { exact: true }).waitFor();
-  await standin.control.clearRequests();
-  await openOrder(page, order, order.id.slice(0, 8).toUpperCase());
+  await ctx.standin.control.clearRequests();
+  await openOrder(page, ctx.order, ctx.order.id.slice(0, 8).toUpperCase());
   assert.equal(await page.getByText('暂无配送批次记录').isVisible(), true, 'the page holds no document');
-  assert.deepEqual(await writes(order.id), [], 'the lines came from the cache');
+  assert.deepEqual(await writes(ctx.order.id), [], 'the lines came from the cache');
 
   await page.getByRole('button', { name: '加购商品' }).click();
   await page.getByRole('button', { name: '增加尿素' }).click();
   await page.getByRole('button', { name: '确认加购 (1种)' }).click();
   await page.getByRole('dialog').waitFor({ state: 'detached' });
-  assert.deepEqual(await writes(order.id), ['GET', 'PUT']);
-  const written = JSON.parse((await service.order(order.id)).details);
+  assert.deepEqual(await writes(ctx.order.id), ['GET', 'PUT']);
+  const written = JSON.parse((await ctx.service.order(ctx.order.id)).details);
   assert.deepEqual(written.paperReceipts.map((r) => r.id).at(-1), 'other-client');
   assert.deepEqual([written.deliveryBatches.length, written.restockRecords.length, written.returnRecords.length, written.signedBy],
     [2, 2, 1, '王建国']);
@@ -73,11 +61,11 @@ test('a page whose lines could not be read refuses the writes that carry them', 
   t.after(() => client.close());
   const { page } = client;
   // The order goes on the service after the pull, so the page's read of its lines fails.
-  await service.call('DELETE', `/orders/${order.id}`);
-  await openOrder(page, order);
+  await ctx.service.call('DELETE', `/orders/${ctx.order.id}`);
+  await openOrder(page, ctx.order);
   await page.getByText('暂无商品明细').waitFor();
   assert.ok(client.browser.consoleErrors.some((e) => e.startsWith('加载订单失败')), client.browser.consoleErrors.join('\n'));
-  await standin.control.clearRequests();
+  await ctx.standin.control.clearRequests();
 
   const refusals = [
     ['notes', async () => {
@@ -95,12 +83,12 @@ test('a page whose lines could not be read refuses the writes that carry them', 
   for (const [what, act] of refusals) {
     await act();
     await toastText(page, '订单明细未加载，请刷新后重试').first().waitFor();
-    assert.deepEqual(await writes(order.id), [], `${what}: nothing sent`);
+    assert.deepEqual(await writes(ctx.order.id), [], `${what}: nothing sent`);
   }
   await page.getByRole('button', { name: '取消' }).click();
   // The status-only body carries no lines, so it goes, and the service's refusal is told.
   await page.getByLabel('订单状态').selectOption({ label: '已完成' });
   await toastText(page, '更新失败：订单不存在').waitFor();
   assert.equal(await page.getByLabel('订单状态').inputValue(), 'shipping');
-  assert.deepEqual(await writes(order.id), ['PUT']);
+  assert.deepEqual(await writes(ctx.order.id), ['PUT']);
 });

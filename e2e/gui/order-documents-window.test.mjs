@@ -10,32 +10,13 @@ import { after, before, describe, test } from 'node:test';
 
 import { startStandin } from '../lib/standin.mjs';
 import { printedText, startDesktop, waitFor } from './harness.mjs';
+import { ownerOrders, pageHands } from './page-hands.mjs';
 
-const OWNER = { email: 'owner@sorv.test', password: 'sorv1234' };
 const DOCUMENTS = [
   { title: '销售凭证', print: '打印小票', prefix: '销售凭证' },
   { title: '送货单', print: '打印单据', prefix: '送货单' },
   { title: '对账单', print: '打印账单', prefix: '对账单' },
 ];
-
-// What a user's hands do, as script in the page: find by text, click, type.
-const UI = `
-  if (!window.__ui) {
-    const visible = (e) => e.getClientRects().length > 0;
-    const all = (selector) => [...document.querySelectorAll(selector)].filter(visible);
-    window.__ui = {
-      find: (selector, text) => all(selector).find((e) => e.textContent.trim() === text) ?? all(selector).find((e) => e.textContent.includes(text)),
-      has: (text) => document.body.innerText.includes(text),
-      lacks: (text) => !document.body.innerText.includes(text),
-      click(selector, text) { const e = text === undefined ? all(selector)[0] : this.find(selector, text); if (!e || e.disabled) return false; e.click(); return true; },
-      fill(selector, value) {
-        const e = document.querySelector(selector);
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, value);
-        e.dispatchEvent(new Event('input', { bubbles: true }));
-        return true;
-      },
-    };
-  }`;
 
 let standin;
 let desktop;
@@ -44,17 +25,10 @@ let pdfDir;
 let downloads;
 let order;
 
-const ui = (call) => control.evalJs(`${UI}; return window.__ui.${call};`);
-const until = (call, what, timeout = 20000) => waitFor(() => ui(call), { what, timeout, interval: 150 });
-const click = (selector, text) => until(`click(${JSON.stringify(selector)}, ${JSON.stringify(text)})`, `${selector} "${text}"`);
-
-async function serviceOrder() {
-  const call = async (method, p, token, body) =>
-    (await fetch(`${standin.origin}/api${p}`, { method, headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-      body: body && JSON.stringify(body) })).json();
-  const { accessToken } = await call('POST', '/auth/login', null, OWNER);
-  return (await call('GET', '/orders', accessToken)).orders.find((o) => o.details);
-}
+let hands;
+const ui = (call) => hands.run(call);
+const until = (call, what, timeout) => hands.until(call, what, timeout);
+const click = (selector, text) => hands.click(selector, text);
 
 async function openPrintDialog() {
   await click('button', '打印');
@@ -65,23 +39,17 @@ const pngWidth = (bytes) => bytes.readUInt32BE(16);
 
 before(async () => {
   standin = await startStandin();
-  order = await serviceOrder();
+  order = (await ownerOrders(standin.origin)).find((o) => o.details);
   desktop = await startDesktop();
   pdfDir = path.join(desktop.root, 'printed');
   downloads = path.join(desktop.env.HOME, 'Downloads');
   await mkdir(pdfDir);
   desktop.start({ binary: 'sorv-faulty', control: true, extraEnv: { SORV_TEST_PRINT_PDF: pdfDir } });
   control = await desktop.control();
+  hands = pageHands(control);
   await control.pageReady();
-  await until('has("邮箱登录")', 'the sign-in page', 45000);
-  await ui(`fill('input[placeholder="邮箱地址"]', ${JSON.stringify(OWNER.email)})`);
-  await ui(`fill('input[placeholder="密码（至少 6 位）"]', ${JSON.stringify(OWNER.password)})`);
-  await click('button', '邮箱登录');
-  await until('has("上次同步")', 'the first pull', 30000);
-  await click('[data-nav-id="customers"]');
-  await click('[role="button"]', order.customerName);
-  await click('p', `#${order.orderNumber}`);
-  await until('has("金额汇总")', 'the order detail page');
+  await hands.signIn();
+  await hands.openOrder(order);
 });
 
 after(async () => {

@@ -3,8 +3,8 @@ import { PackageX, Trash2 } from 'lucide-react';
 import { formatDate } from '../core/format/dates';
 import { useAppStore } from '../core/state/appStore';
 import { useOrder } from '../core/state/selectors';
-import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { MissingRecord } from '../core/ui/MissingRecord';
 import { PageHeader } from '../core/ui/PageHeader';
 import { Spinner } from '../core/ui/Spinner';
 import { toast } from '../core/ui/toast';
@@ -39,15 +39,7 @@ export function DeliveryBatchDetailPage() {
   const index = batches.findIndex((b) => batchId !== undefined && String(b.id) === batchId);
   const batch = index >= 0 ? batches[index] : undefined;
   if (!order || !batch || !batchId) {
-    return (
-      <div className="page-container">
-        <PageHeader title="配送批次" subtitle="DELIVERY BATCH" onBack={back} />
-        <GlassCard padding="lg">
-          <EmptyState icon={PackageX} title="批次不存在或已删除"
-            action={<button type="button" className="btn-primary mt-2" onClick={back}>返回订单详情</button>} />
-        </GlassCard>
-      </div>
-    );
+    return <MissingRecord title="配送批次" subtitle="DELIVERY BATCH" icon={PackageX} message="批次不存在或已删除" backLabel="返回订单详情" onBack={back} />;
   }
 
   const write = async (change: Partial<DeliveryBatch> | null, action: string) => {

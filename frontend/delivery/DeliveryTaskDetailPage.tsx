@@ -6,8 +6,8 @@ import { formatDate } from '../core/format/dates';
 import { orderLabel } from '../core/format/orders';
 import { useAppStore } from '../core/state/appStore';
 import { orderById } from '../core/state/selectors';
-import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { MissingRecord } from '../core/ui/MissingRecord';
 import { PageHeader } from '../core/ui/PageHeader';
 import { Spinner } from '../core/ui/Spinner';
 import { taskOrderIds, taskStatus } from './taskFields';
@@ -47,15 +47,7 @@ export function DeliveryTaskDetailPage() {
   if (id && loaded?.id !== id) return <div className="py-24"><Spinner /></div>;
   const task = id ? loaded?.task : null;
   if (!task) {
-    return (
-      <div className="page-container">
-        <PageHeader title="配送任务详情" subtitle="DELIVERY TASK DETAIL" onBack={back} />
-        <GlassCard padding="lg">
-          <EmptyState icon={ClipboardX} title="配送任务不存在"
-            action={<button type="button" className="btn-primary mt-2" onClick={back}>返回配送管理</button>} />
-        </GlassCard>
-      </div>
-    );
+    return <MissingRecord title="配送任务详情" subtitle="DELIVERY TASK DETAIL" icon={ClipboardX} message="配送任务不存在" backLabel="返回配送管理" onBack={back} />;
   }
   const status = taskStatus(task.status);
   return (

@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { Pencil, Printer, ShoppingCart, Trash2, Undo2 } from 'lucide-react';
+import { FileX, Pencil, Printer, ShoppingCart, Trash2, Undo2 } from 'lucide-react';
 import { useAuth } from '../core/auth/AuthContext';
 import { formatDate } from '../core/format/dates';
 import { failureToast } from '../core/format/failure';
@@ -7,6 +7,7 @@ import { orderLabel } from '../core/format/orders';
 import { useAppStore } from '../core/state/appStore';
 import { orderWrites } from '../core/state/records';
 import { useCustomer, useOrder } from '../core/state/selectors';
+import { MissingRecord } from '../core/ui/MissingRecord';
 import { PageHeader } from '../core/ui/PageHeader';
 import { Spinner } from '../core/ui/Spinner';
 import { toast } from '../core/ui/toast';
@@ -20,7 +21,6 @@ import { exportHtmlAsPng } from './orderDetail/exportPng';
 import { useLoadedOrder } from './orderDetail/loadOrder';
 import { NotesCard } from './orderDetail/NotesCard';
 import { OrderLines } from './orderDetail/OrderLines';
-import { OrderMissing } from './orderDetail/OrderMissing';
 import { computeOrderAmounts } from './orderDetail/orderAmounts';
 import { detailsList, heldDetails, parseOrderDetails } from './orderDetail/orderDetails';
 import { sendFullUpdate, toastWriteFailure } from './orderDetail/orderWritesFull';
@@ -56,7 +56,10 @@ export function OrderDetailPage() {
   if (loading) {
     return <div className="flex h-full items-center justify-center py-24"><Spinner /></div>;
   }
-  if (!order) return <OrderMissing onBack={() => navigateTo('orders')} />;
+  if (!order) {
+    return <MissingRecord title="订单详情" subtitle="ORDER DETAIL" icon={FileX} message="订单不存在" backLabel="返回订单列表"
+      onBack={() => navigateTo('orders')} />;
+  }
 
   const amounts = computeOrderAmounts(order, lines, doc);
   const batches = detailsList(doc, 'deliveryBatches');
