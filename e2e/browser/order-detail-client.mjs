@@ -6,21 +6,13 @@
 import { after, before, beforeEach } from 'node:test';
 
 import { OWNER, openClient, signIn, waitForPull } from '../lib/session.mjs';
-import { startStandin } from '../lib/standin.mjs';
+import { serviceClient, startStandin } from '../lib/standin.mjs';
 
-export async function serviceCall(origin, method, path, { token, body } = {}) {
-  const response = await fetch(`${origin}/api${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body && JSON.stringify(body),
-  });
-  const text = await response.text();
-  return text ? JSON.parse(text) : {};
-}
-
+/** The owner's client of the stand-in's API: `call(method, path, body)` and a few reads. */
 export async function ownerService(origin) {
-  const { accessToken } = await serviceCall(origin, 'POST', '/auth/login', { body: OWNER });
-  const call = (method, path, body) => serviceCall(origin, method, path, { token: accessToken, body });
+  const serviceCall = serviceClient(origin);
+  const { accessToken } = await serviceCall('POST', '/auth/login', { body: OWNER });
+  const call = (method, path, body) => serviceCall(method, path, { token: accessToken, body });
   return {
     call,
     orders: async () => (await call('GET', '/orders')).orders,

@@ -92,3 +92,68 @@ test('a page whose lines could not be read refuses the writes that carry them', 
   assert.equal(await page.getByLabel('订单状态').inputValue(), 'shipping');
   assert.deepEqual(await writes(ctx.order.id), ['PUT']);
 });
+
+test('a write the service refuses is told with its action’s word and changes nothing on the page', async (t) => {
+  const client = await signedInClient();
+  t.after(() => client.close());
+  const { page } = client;
+  await openOrder(page, ctx.order);
+  const path = `/orders/${ctx.order.id}`;
+  const refuse = () => ctx.standin.control.failNext('PUT', path, { status: 500, message: '服务暂不可用' });
+  const cases = [
+    ['add-on purchase', '加购失败：服务暂不可用', async () => {
+      await page.getByRole('button', { name: '加购商品' }).click();
+      await page.getByRole('button', { name: '增加尿素' }).click();
+      await page.getByRole('button', { name: '确认加购 (1种)' }).click();
+    }, async () => {
+      // The dialog stays with its quantities.
+      assert.equal(await page.getByLabel('尿素数量').innerText(), '1');
+      await page.getByRole('button', { name: '取消' }).click();
+    }],
+    ['new batch', '创建批次失败：服务暂不可用', async () => {
+      await page.getByRole('button', { name: '新建批次' }).click();
+      await page.getByPlaceholder('如：下午配送、优先处理...').fill('留着');
+      await page.getByRole('button', { name: '确认创建' }).click();
+    }, async () => {
+      assert.equal(await page.getByPlaceholder('如：下午配送、优先处理...').inputValue(), '留着');
+      await page.getByRole('button', { name: '取消' }).click();
+    }],
+    ['return', '操作失败：服务暂不可用', async () => {
+      await page.getByRole('button', { name: '退货', exact: true }).click();
+      await page.getByRole('button', { name: '增加尿素' }).click();
+      await page.getByRole('button', { name: '确认退货' }).click();
+    }, async () => {
+      await page.getByRole('button', { name: '取消' }).click();
+    }],
+    ['notes', '保存失败：服务暂不可用', async () => {
+      await page.getByRole('button', { name: '编辑', exact: true }).last().click();
+      await page.getByPlaceholder('输入备注内容...').fill('未保存');
+      await page.getByRole('button', { name: '保存', exact: true }).click();
+    }, async () => {
+      // Still editing, the text kept.
+      assert.equal(await page.getByPlaceholder('输入备注内容...').inputValue(), '未保存');
+      await page.getByRole('button', { name: '取消编辑' }).click();
+    }],
+    ['status', '更新失败：服务暂不可用', async () => {
+      await page.getByLabel('订单状态').selectOption({ label: '已完成' });
+    }, async () => {
+      assert.equal(await page.getByLabel('订单状态').inputValue(), 'shipping');
+    }],
+  ];
+  const before = await ctx.service.order(ctx.order.id);
+  const figures = await amountFigures(page);
+  for (const [what, message, act, check] of cases) {
+    await refuse();
+    await act();
+    await toastText(page, message).waitFor();
+    await check();
+    assert.deepEqual(await amountFigures(page), figures, `${what}: the amounts stay`);
+  }
+  const after = await ctx.service.order(ctx.order.id);
+  assert.deepEqual([after.details, after.notes, after.status], [before.details, before.notes, before.status]);
+
+  await ctx.standin.control.failNext('DELETE', path, { status: 403, message: '无权删除' });
+  await page.getByRole('button', { name: '删除' }).click();
+  await toastText(page, '删除失败：无权删除').waitFor();
+  assert.equal(await page.getByRole('heading', { name: '订单详情' }).isVisible(), true);
+});
