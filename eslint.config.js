@@ -10,8 +10,22 @@ import reactHooks from 'eslint-plugin-react-hooks';
 const FEATURES = ['orders', 'products', 'customers', 'delivery', 'analysis', 'account'];
 
 // Where one feature may use a piece of another: the order documents are
-// printed and built by the delivery feature's printing and documents.
-const NAMED_ACROSS = { orders: { delivery: ['./printHtml.ts', './documents'] } };
+// printed and built by the delivery feature's printing and documents; the
+// delivery batch page and those documents read the order's details document,
+// its amounts and print data, and write a batch change through the orders'
+// full-body write road (which needs the order's lines, hence loadOrder).
+const NAMED_ACROSS = {
+  orders: { delivery: ['./printHtml.ts', './documents'] },
+  delivery: {
+    orders: [
+      './orderDetail/orderDetails.ts',
+      './orderDetail/orderAmounts.ts',
+      './orderDetail/batchFields.ts',
+      './orderDetail/loadOrder.ts',
+      './orderDetail/orderWritesFull.ts',
+    ],
+  },
+};
 
 const featureZones = FEATURES.flatMap((feature) =>
   FEATURES.filter((other) => other !== feature).map((other) => ({

@@ -8,6 +8,7 @@ import { assistRoutes } from './routes/assist.mjs';
 import { authRoutes } from './routes/auth.mjs';
 import { Answers, Failures, Holds, controlRoutes, routeKeys } from './routes/controls.mjs';
 import { customerRoutes } from './routes/customers.mjs';
+import { orderPageRoutes } from './routes/orderPage.mjs';
 import { orderRoutes } from './routes/orders.mjs';
 import { productRoutes } from './routes/products.mjs';
 import { shopRoutes } from './routes/shops.mjs';
@@ -35,6 +36,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   }
   uploadRoutes(api, root);
   updateRoutes(root, settings);
+  orderPageRoutes(root);
   controlRoutes(root, { store, holds, failures, answers, log, settings });
   seedSample(store);
 

@@ -208,6 +208,18 @@ describe('changes', () => {
     assert.equal((await call('PUT', `/api/orders/${id}`, { token, body: { status: 'lost' } })).status, 400);
   });
 
+  test('an order\'s public page answers without a token, with the order\'s typed text escaped', async () => {
+    const token = await signIn();
+    const [order] = (await call('GET', '/api/orders', { token })).json.orders;
+    await call('PUT', `/api/orders/${order.id}`, { token, body: { customerName: '<b>王</b>' } });
+    const response = await fetch(`${base}/order/${order.id}`);
+    assert.equal(response.status, 200);
+    assert.match(response.headers.get('content-type'), /^text\/html/);
+    const text = await response.text();
+    assert.ok(text.includes(order.orderNumber) && text.includes('&lt;b&gt;王&lt;/b&gt;') && !text.includes('<b>王'), text);
+    assert.equal((await fetch(`${base}/order/no-such-order`)).status, 404);
+  });
+
   test('an uploaded picture is served back under the image store with a safe key', async () => {
     const token = await signIn();
     const bytes = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3, 4]);

@@ -1,6 +1,13 @@
-import { ListChecks } from 'lucide-react';
-import { PlaceholderPage } from '../core/ui/PlaceholderPage';
+import { useAppStore } from '../core/state/appStore';
+import { PageHeader } from '../core/ui/PageHeader';
+import { TaskList } from './TaskList';
 
 export function DeliveryTaskListPage() {
-  return <PlaceholderPage title="配送任务" subtitle="DELIVERY TASKS" icon={ListChecks} />;
+  const navigateTo = useAppStore((s) => s.navigateTo);
+  return (
+    <div className="page-container">
+      <PageHeader title="配送任务" subtitle="DELIVERY TASKS" onBack={() => navigateTo('delivery')} />
+      <TaskList />
+    </div>
+  );
 }

@@ -1,6 +1,165 @@
-import { ReceiptText } from 'lucide-react';
-import { PlaceholderPage } from '../core/ui/PlaceholderPage';
+import { useMemo, useState } from 'react';
+import { FileX, Pencil, Printer, ShoppingCart, Trash2, Undo2 } from 'lucide-react';
+import { useAuth } from '../core/auth/AuthContext';
+import { formatDate } from '../core/format/dates';
+import { failureToast } from '../core/format/failure';
+import { orderLabel } from '../core/format/orders';
+import { useAppStore } from '../core/state/appStore';
+import { orderWrites } from '../core/state/records';
+import { useCustomer, useOrder } from '../core/state/selectors';
+import { MissingRecord } from '../core/ui/MissingRecord';
+import { PageHeader } from '../core/ui/PageHeader';
+import { Spinner } from '../core/ui/Spinner';
+import { toast } from '../core/ui/toast';
+import { printHtml } from '../delivery/printHtml';
+import { BatchDialog } from './orderDetail/BatchDialog';
+import { BatchList } from './orderDetail/BatchList';
+import { buildPrintData } from './orderDetail/buildPrintData';
+import { DeliveryInfoCard } from './orderDetail/DeliveryInfoCard';
+import { ReceiptList, RestockList, ReturnList } from './orderDetail/EntryLists';
+import { exportHtmlAsPng } from './orderDetail/exportPng';
+import { useLoadedOrder } from './orderDetail/loadOrder';
+import { NotesCard } from './orderDetail/NotesCard';
+import { OrderLines } from './orderDetail/OrderLines';
+import { computeOrderAmounts } from './orderDetail/orderAmounts';
+import { detailsList, heldDetails, parseOrderDetails } from './orderDetail/orderDetails';
+import { sendFullUpdate, toastWriteFailure } from './orderDetail/orderWritesFull';
+import { imageName, PrintDialog, type OrderDocument } from './orderDetail/PrintDialog';
+import { RestockDialog } from './orderDetail/RestockDialog';
+import { ReturnDialog } from './orderDetail/ReturnDialog';
+import { AmountCard, CustomerCard, StatusCard } from './orderDetail/SummaryCards';
+import { useShopAndStaff } from './orderDetail/useShopAndStaff';
+
+type Dialog = 'restock' | 'batch' | 'return' | 'print' | null;
 
 export function OrderDetailPage() {
-  return <PlaceholderPage title="订单详情" subtitle="ORDER DETAIL" icon={ReceiptText} />;
+  const id = useAppStore((s) => s.navParams.id);
+  const navigateTo = useAppStore((s) => s.navigateTo);
+  const products = useAppStore((s) => s.products);
+  const order = useOrder(id);
+  const customer = useCustomer(order?.customer_id);
+  const { user } = useAuth();
+  const { loading, loaded, setLoaded } = useLoadedOrder(id);
+  const { shopName, staff } = useShopAndStaff();
+  const [dialog, setDialog] = useState<Dialog>(null);
+  const [deleting, setDeleting] = useState(false);
+  const [expanded, setExpanded] = useState<number | null>(null);
+  const [restocksOpen, setRestocksOpen] = useState(false);
+  const [useCustomerShopName, setUseCustomerShopName] = useState(false);
+  const [exporting, setExporting] = useState(false);
+
+  const productIndex = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
+  const held = heldDetails(order, loaded);
+  const doc = useMemo(() => parseOrderDetails(held), [held]);
+  const lines = loaded?.items ?? [];
+
+  if (loading) {
+    return <div className="flex h-full items-center justify-center py-24"><Spinner /></div>;
+  }
+  if (!order) {
+    return <MissingRecord title="订单详情" subtitle="ORDER DETAIL" icon={FileX} message="订单不存在" backLabel="返回订单列表"
+      onBack={() => navigateTo('orders')} />;
+  }
+
+  const amounts = computeOrderAmounts(order, lines, doc);
+  const batches = detailsList(doc, 'deliveryBatches');
+  const receipts = detailsList(doc, 'paperReceipts');
+  const restocks = detailsList(doc, 'restockRecords');
+  const returns = detailsList(doc, 'returnRecords');
+  const notes = [loaded?.notes, order.notes].find((n) => n !== undefined && n !== null) ?? '';
+
+  const printData = () =>
+    buildPrintData({ order, loaded, customer, products, doc, amounts, shopName, useCustomerShopName, salespersonName: user?.name ?? '' });
+
+  const print = (document: OrderDocument) => {
+    setDialog(null);
+    void document.build(printData()).then(printHtml, () => undefined);
+  };
+  const exportImage = async (document: OrderDocument) => {
+    setExporting(true);
+    try {
+      await exportHtmlAsPng(await document.build(printData()), imageName(document, order.id));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const saveNotes = async (text: string) => {
+    try {
+      await sendFullUpdate(order.id, loaded, { overrides: { notes: text } });
+    } catch (error) {
+      toastWriteFailure('保存', error);
+      return false;
+    }
+    setLoaded((l) => (l ? { ...l, notes: text } : l));
+    return true;
+  };
+
+  const remove = async () => {
+    setDeleting(true);
+    try {
+      await orderWrites.remove(order.id);
+    } catch (error) {
+      toast(failureToast('删除', error), 'error');
+      setDeleting(false);
+      return;
+    }
+    navigateTo('orders');
+  };
+
+  return (
+    <div className="page-container">
+      <PageHeader
+        title="订单详情"
+        subtitle={`NO. ${orderLabel(order)}  ·  ${formatDate(order.created_at, 'YYYY-MM-DD HH:mm')}`}
+        onBack={() => navigateTo('orders')}
+        actions={
+          <>
+            <button type="button" className="btn-ghost" onClick={() => setDialog('print')}><Printer size={15} />打印</button>
+            <button type="button" className="btn-ghost" onClick={() => navigateTo('order-edit', { id: order.id, mode: 'edit' })}>
+              <Pencil size={15} />编辑
+            </button>
+            <button type="button" className="btn-danger" disabled={deleting} onClick={() => void remove()}><Trash2 size={15} />删除</button>
+          </>
+        }
+      />
+      {order.status !== 'cancelled' && (
+        <div className="mb-5 flex gap-3">
+          <button type="button" className="btn-primary" onClick={() => setDialog('restock')}><ShoppingCart size={16} />加购商品</button>
+          <button type="button" className="btn-secondary !text-orange-600" onClick={() => setDialog('return')}><Undo2 size={16} />退货</button>
+        </div>
+      )}
+      <div className="grid grid-cols-1 gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,2fr)]">
+        <div className="flex flex-col gap-5">
+          <CustomerCard order={order} customer={customer} onOpen={(cid) => navigateTo('customer-detail', { id: cid })} />
+          <StatusCard order={order} amounts={amounts} />
+          <AmountCard order={order} amounts={amounts} />
+          <NotesCard notes={notes} onSave={saveNotes} />
+          <DeliveryInfoCard order={order} onOpenDelivery={() => navigateTo('delivery')} />
+        </div>
+        <div className="flex flex-col gap-5">
+          <OrderLines lines={lines} total={amounts.goodsTotal} productOf={(pid) => productIndex.get(pid)} />
+          <BatchList batches={batches} products={products} expanded={expanded}
+            onToggle={(i) => setExpanded((e) => (e === i ? null : i))}
+            onOpenBatch={(batchId) => navigateTo('delivery-batch-detail', { batchId, orderId: order.id })}
+            onNewBatch={() => setDialog('batch')} />
+          {receipts.length > 0 && <ReceiptList receipts={receipts} />}
+          {restocks.length > 0 && <RestockList records={restocks} products={products} open={restocksOpen} onToggle={() => setRestocksOpen(!restocksOpen)} />}
+          {returns.length > 0 && <ReturnList records={returns} lines={lines} products={products} />}
+        </div>
+      </div>
+      {dialog === 'restock' && (
+        <RestockDialog order={order} loaded={loaded} products={products} onClose={() => setDialog(null)}
+          onSaved={() => { setDialog(null); setRestocksOpen(true); }} />
+      )}
+      {dialog === 'batch' && (
+        <BatchDialog order={order} loaded={loaded} lines={lines} products={products} staff={staff} onClose={() => setDialog(null)} />
+      )}
+      {dialog === 'return' && <ReturnDialog order={order} loaded={loaded} lines={lines} onClose={() => setDialog(null)} />}
+      {dialog === 'print' && (
+        <PrintDialog onClose={() => setDialog(null)} useCustomerShopName={useCustomerShopName} onSwitch={setUseCustomerShopName}
+          exporting={exporting} onPrint={print} onExport={(d) => void exportImage(d)} />
+      )}
+    </div>
+  );
 }

@@ -5,3 +5,5 @@ export const API_BASE_URL = `${SERVICE_ORIGIN}/api`;
 export const IMAGE_BASE_URL = `${SERVICE_ORIGIN}/minio`;
 export const IMAGE_BUCKET = 'cropvel-images';
 export const UPDATE_BASE_URL = `${SERVICE_ORIGIN}/velta/app`;
+// The public page of an order, which the printed documents' QR code opens.
+export const ORDER_PAGE_BASE_URL = `${SERVICE_ORIGIN}/order`;

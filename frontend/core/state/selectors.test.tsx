@@ -47,6 +47,14 @@ describe('lookups from plain code', () => {
     expect(customerById(id)?.name).toBe(name);
   });
 
+  it('finds an order by id and follows a new order list', () => {
+    useAppStore.setState({ orders: [order('o1', 'c1'), order('o2', 'c2')] });
+    expect(orderById('o2')?.customer_id).toBe('c2');
+    expect(orderById(undefined)).toBeUndefined();
+    useAppStore.getState().setOrders([order('o2', 'c9')]);
+    expect([orderById('o1'), orderById('o2')?.customer_id]).toEqual([undefined, 'c9']);
+  });
+
   it('follows a new list at once', () => {
     useAppStore.setState({ products: [{ id: 'p1', name: 'old' } as Product] });
     expect(productById('p1')?.name).toBe('old');

@@ -1,0 +1,33 @@
+// An order of the sample shop with many lines and a full details document,
+// made through the stand-in's API as another client would make it.
+
+import { ownerService } from '../e2e/browser/order-detail-client.mjs';
+
+export async function seedLargeOrder(origin, { lines, batches = 0, restocks = 0 }) {
+  const service = await ownerService(origin);
+  const products = (await service.products()).filter((p) => p.isActive);
+  const [customer] = await service.customers();
+  const items = Array.from({ length: lines }, (_, i) => {
+    const p = products[i % products.length];
+    return { product_id: p.id, product_name: `${p.name} #${i + 1}`, quantity: 2 + (i % 5), unit_price: p.sellPrice, subtotal: (2 + (i % 5)) * p.sellPrice };
+  });
+  const created = await service.call('POST', '/orders', {
+    customer_id: customer.id, customer_name: customer.name, status: 'pending', payment_status: 'partial',
+    total_amount: items.reduce((s, i) => s + i.subtotal, 0), paid_amount: 100, items,
+  });
+  const order = await service.order(created.id);
+  const at = Date.now();
+  const details = {
+    deliveryBatches: Array.from({ length: batches }, (_, i) => ({
+      id: String(at - i * 1000), status: ['pending', 'delivering', 'delivered'][i % 3], notes: `第${i + 1}车`, driverName: '王师傅',
+      deliveryDate: null, createdAt: new Date(at - i * 3600000).toISOString(),
+      items: order.items.slice(0, 5).map((line) => ({ productId: line.productId, productName: line.productName, quantity: 1, unit: line.unit })),
+    })),
+    restockRecords: Array.from({ length: restocks }, (_, i) => ({
+      id: String(at - i * 2000), orderId: order.id, createdAt: at - i * 7200000,
+      items: products.slice(0, 3).map((p) => ({ orderItemId: p.id, productName: p.name, quantity: 1 + (i % 3), unit: p.unit, price: p.sellPrice })),
+    })),
+  };
+  await service.call('PUT', `/orders/${order.id}`, { details: JSON.stringify(details) });
+  return { ...order, customerName: customer.name };
+}

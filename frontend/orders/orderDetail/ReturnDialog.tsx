@@ -1,0 +1,84 @@
+import { useState } from 'react';
+import { Undo2 } from 'lucide-react';
+import type { Order, OrderItem } from '../../core/api/types';
+import { toast } from '../../core/ui/toast';
+import { Modal } from './Modal';
+import { toNumber } from './orderAmounts';
+import { withEntry, type ReturnRecord } from './orderDetails';
+import { sendFullUpdate, toastWriteFailure } from './orderWritesFull';
+import { QuantityStepper } from './QuantityStepper';
+
+/** What a confirmed return records: the chosen quantities of the order's lines, as other clients record them. */
+export function makeReturnRecord(chosen: { line: OrderItem; quantity: number }[], now = Date.now()): ReturnRecord {
+  return {
+    id: String(now),
+    createdAt: now,
+    items: chosen.map(({ line, quantity }) => ({
+      orderItemId: line.id,
+      productName: line.product_name,
+      productId: line.product_id,
+      quantity,
+      unit: line.unit ?? '',
+    })),
+    remark: '',
+    proofs: [],
+  };
+}
+
+interface ReturnDialogProps {
+  order: Order;
+  loaded: Order | null;
+  lines: OrderItem[];
+  onClose: () => void;
+}
+
+export function ReturnDialog({ order, loaded, lines, onClose }: ReturnDialogProps) {
+  const [quantities, setQuantities] = useState<Record<number, number>>({});
+  const [saving, setSaving] = useState(false);
+
+  const confirm = async () => {
+    const chosen = lines.map((line, i) => ({ line, quantity: quantities[i] ?? 0 })).filter((c) => c.quantity > 0);
+    if (chosen.length === 0) {
+      toast('请选择要退货的商品数量', 'info');
+      return;
+    }
+    const record = makeReturnRecord(chosen);
+    setSaving(true);
+    try {
+      await sendFullUpdate(order.id, loaded, { changeDetails: (doc) => withEntry(doc, 'returnRecords', record) });
+    } catch (error) {
+      toastWriteFailure('操作', error);
+      setSaving(false);
+      return;
+    }
+    setSaving(false);
+    setQuantities({});
+    toast('退货操作成功', 'success');
+    onClose();
+  };
+
+  return (
+    <Modal title="选择退货商品" onClose={onClose}
+      footer={<>
+        <button type="button" className="btn-ghost" onClick={onClose}>取消</button>
+        <button type="button" className="btn-primary !bg-none !bg-orange-500" onClick={() => void confirm()}>
+          <Undo2 size={16} />确认退货
+        </button>
+      </>}>
+      <p className="mb-3 text-xs text-slate-500">请填写各商品的退货数量（0 表示不退）</p>
+      <ul className="flex flex-col gap-2">
+        {lines.map((line, i) => (
+          <li key={line.id || i} className="flex items-center gap-3" data-testid="return-line">
+            <div className="min-w-0 flex-1">
+              <p className="truncate font-semibold">{line.product_name}</p>
+              <p className="text-xs text-slate-400">已购 {line.quantity}{line.unit ?? ''}</p>
+            </div>
+            <QuantityStepper label={line.product_name} value={quantities[i] ?? 0} max={toNumber(line.quantity)}
+              onChange={(n) => setQuantities((q) => ({ ...q, [i]: n }))} />
+          </li>
+        ))}
+      </ul>
+      {saving && <p className="mt-2 text-xs text-slate-400">保存中...</p>}
+    </Modal>
+  );
+}

@@ -1,0 +1,51 @@
+import html2canvas from 'html2canvas';
+import { failureText } from '../../core/format/failure';
+import { toast } from '../../core/ui/toast';
+
+const CONTAINER_STYLE: Partial<CSSStyleDeclaration> = {
+  position: 'absolute',
+  top: '-9999px',
+  left: '0',
+  width: '800px',
+  background: '#fff',
+  padding: '20px',
+};
+
+/**
+ * Renders a whole HTML document at twice its size and saves it as
+ * `<name>.png` through a download link. The document is laid out far outside
+ * the window, not hidden, so that the renderer sees it painted. Reports its
+ * own success and failure.
+ */
+export async function exportHtmlAsPng(html: string, name: string): Promise<void> {
+  const container = document.createElement('div');
+  Object.assign(container.style, CONTAINER_STYLE);
+  container.innerHTML = html;
+  try {
+    document.body.appendChild(container);
+    let canvas: HTMLCanvasElement;
+    try {
+      canvas = await html2canvas(container, {
+        scale: 2,
+        useCORS: true,
+        backgroundColor: '#ffffff',
+        logging: false,
+        // The renderer copies the whole page before it draws the one element;
+        // the application's own screens around the document need no copy.
+        ignoreElements: (element) => !(document.head.contains(element) || element.contains(container) || container.contains(element)),
+      });
+    } finally {
+      container.remove();
+    }
+    const link = document.createElement('a');
+    link.href = canvas.toDataURL('image/png');
+    link.download = `${name}.png`;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    toast('图片已生成并开始下载', 'success');
+  } catch (error) {
+    console.error('导出图片失败:', error);
+    toast(`导出图片失败: ${failureText(error)}`, 'error');
+  }
+}
