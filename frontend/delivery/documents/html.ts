@@ -2,11 +2,9 @@
 // customer names and notes are typed by people, so every value that goes into
 // the text is escaped unless it is itself markup made here.
 
-const ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+import { escapeHtml } from '../../core/print/escapeHtml';
 
-export function escapeHtml(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => ESCAPES[c]);
-}
+export { escapeHtml };
 
 /** Markup made by the builders, which `html` inserts unescaped. */
 export class Markup {
