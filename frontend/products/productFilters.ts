@@ -1,0 +1,38 @@
+// The product list's chips and search.
+import type { Product } from '../core/api/types';
+import type { ChipOption } from './FilterChips';
+import { isActive } from './stock';
+import { CATEGORY_LABELS, isCategoryCode } from './vocabulary';
+
+export const ALL_CATEGORIES = 'all';
+
+/**
+ * "全部", then the distinct non-empty categories of every product, active or
+ * not, in the order they first occur. A chip shows the code's label; a value
+ * that is not exactly a code (a code in lower case among them) shows itself,
+ * so that it reads apart from the code's own chip.
+ */
+export function categoryChips(products: readonly Product[]): ChipOption[] {
+  const seen = new Set<string>();
+  for (const { category } of products) if (category) seen.add(category);
+  return [
+    { value: ALL_CATEGORIES, label: '全部' },
+    ...[...seen].map((value) => ({ value, label: isCategoryCode(value) ? CATEGORY_LABELS[value] : value })),
+  ];
+}
+
+/** Plain, case-sensitive substring search; an empty text matches everything, a missing field nothing. */
+export function textMatches(query: string, ...fields: (string | null | undefined)[]): boolean {
+  if (query === '') return true;
+  return fields.some((field) => typeof field === 'string' && field.includes(query));
+}
+
+/** Active products whose name, specification or brand holds the text, in the chosen category, in list order. */
+export function shownProducts(products: readonly Product[], query: string, chip: string): Product[] {
+  return products.filter(
+    (p) =>
+      isActive(p) &&
+      (chip === ALL_CATEGORIES || p.category === chip) &&
+      textMatches(query, p.name, p.spec, p.brand),
+  );
+}
