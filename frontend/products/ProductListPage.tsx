@@ -65,9 +65,10 @@ export function ProductListPage() {
           label="商品列表"
           renderRow={(row) => (
             <div className="grid gap-4" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
-              {row.map((product) => (
+              {row.map((product, column) => (
                 <ProductCard
-                  key={product.id}
+                  // Keyed by place like the rows, so a new search updates the drawn cards instead of rebuilding them.
+                  key={column}
                   product={product}
                   onOpen={() => navigateTo('product-detail', { id: product.id })}
                 />

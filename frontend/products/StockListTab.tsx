@@ -9,19 +9,10 @@ import { GlassCard } from '../core/ui/GlassCard';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
 import { FilterChips } from './FilterChips';
-import { textMatches } from './productFilters';
+import { stockListOf, type StockChip } from './productFilters';
 import { SearchField } from './SearchField';
-import { activeByStock, parseStockText, stockOf, stockState, type InventoryFigures } from './stock';
+import { activeByStock, parseStockText, stockOf, type InventoryFigures } from './stock';
 import { STOCK_ROW_HEIGHT, StockRow, type StockEdit } from './StockRow';
-
-type StockChip = 'all' | 'low' | 'out';
-
-/** The stock list: the active products by stock ascending, found by name or specification and by state. */
-export function stockListOf(byStock: readonly Product[], query: string, chip: StockChip): Product[] {
-  return byStock.filter(
-    (p) => (chip === 'all' || stockState(p) === chip) && textMatches(query, p.name, p.spec),
-  );
-}
 
 interface StockListTabProps {
   products: readonly Product[];

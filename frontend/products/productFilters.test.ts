@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Product } from '../core/api/types';
 import { cardSubtitle } from './ProductCard';
-import { categoryChips, shownProducts } from './productFilters';
+import { categoryChips, shownProducts, stockListOf } from './productFilters';
 
 const product = (id: string, fields: Partial<Product> = {}) =>
   ({ id, name: id, spec: null, is_active: true, category: 'OTHER', ...fields }) as Product;
@@ -55,5 +55,25 @@ describe('cardSubtitle', () => {
     ['nothing at all', { spec: null }, '—'],
   ])('%s', (_case, fields, text) => {
     expect(cardSubtitle(fields as Product)).toBe(text);
+  });
+});
+
+describe('stockListOf', () => {
+  const byStock = [
+    product('负库存', { stock: -2, stock_alert: 5 }),
+    product('断货A', { stock: 0, spec: '50kg' }),
+    product('低库存', { stock: 3, stock_alert: 5, brand: '金正大' }),
+    product('正常', { stock: 9, stock_alert: 5 }),
+  ];
+  it.each([
+    ['全部 keeps the given order, the negative stock included', '', 'all', ['负库存', '断货A', '低库存', '正常']],
+    ['低库存 leaves out the negative stock', '', 'low', ['低库存']],
+    ['断货 is exactly 0', '', 'out', ['断货A']],
+    ['by name', '断货', 'all', ['断货A']],
+    ['by specification', '50kg', 'all', ['断货A']],
+    ['not by brand', '金正大', 'all', []],
+    ['search and chip together', '低', 'out', []],
+  ] as const)('%s', (_case, query, chip, names) => {
+    expect(stockListOf(byStock, query, chip).map((p) => p.name)).toEqual(names);
   });
 });

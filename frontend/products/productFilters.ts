@@ -1,7 +1,7 @@
 // The product list's chips and search.
 import type { Product } from '../core/api/types';
 import type { ChipOption } from './FilterChips';
-import { isActive } from './stock';
+import { isActive, stockState } from './stock';
 import { CATEGORY_LABELS, isCategoryCode } from './vocabulary';
 
 export const ALL_CATEGORIES = 'all';
@@ -35,4 +35,11 @@ export function shownProducts(products: readonly Product[], query: string, chip:
       (chip === ALL_CATEGORIES || p.category === chip) &&
       textMatches(query, p.name, p.spec, p.brand),
   );
+}
+
+export type StockChip = 'all' | 'low' | 'out';
+
+/** The stock list from the products sorted by stock: found by name or specification, and by state. */
+export function stockListOf(byStock: readonly Product[], query: string, chip: StockChip): Product[] {
+  return byStock.filter((p) => (chip === 'all' || stockState(p) === chip) && textMatches(query, p.name, p.spec));
 }

@@ -69,8 +69,20 @@ describe('activeByStock', () => {
       product('three', { stock: 3 }),
       product('ten-c', { stock: 10 }),
       product('nan', { stock: NaN }),
+      product('minus-zero', { stock: -0 }),
+      product('two-and-a-half', { stock: 2.5 }),
+      product('two-and-a-bit', { stock: 2.25 }),
+      product('huge', { stock: 1e9 }),
     ];
-    expect(activeByStock(list).map((p) => p.id)).toEqual(['minus', 'none', 'zero', 'nan', 'three', 'ten-a', 'ten-b', 'ten-c']);
+    expect(activeByStock(list).map((p) => p.id)).toEqual([
+      'minus', 'none', 'zero', 'nan', 'minus-zero', 'two-and-a-bit', 'two-and-a-half', 'three', 'ten-a', 'ten-b', 'ten-c',
+      'huge',
+    ]);
+  });
+
+  it('gives nothing for nothing', () => {
+    expect(activeByStock([])).toEqual([]);
+    expect(activeByStock([product('gone', { is_active: false })])).toEqual([]);
   });
 
   it('leaves the list it was given alone', () => {

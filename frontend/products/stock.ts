@@ -67,16 +67,36 @@ export function countActiveLowStock(products: readonly Product[]): number {
   return count;
 }
 
-/** Active products by stock ascending; equal stocks keep their order in the list. */
+/**
+ * Active products by stock ascending (missing or unreadable as 0); equal
+ * stocks keep their order in the list. The list is re-sorted after every
+ * pull and adjustment, so this is a counting sort over the ranks of the
+ * distinct stocks rather than a comparison sort: a few linear passes and one
+ * native sort of plain numbers.
+ */
 export function activeByStock(products: readonly Product[]): Product[] {
-  const keyed: { product: Product; stock: number; at: number }[] = [];
-  products.forEach((product, at) => {
-    if (!isActive(product)) return;
+  const active: Product[] = [];
+  const stocks: number[] = [];
+  for (const product of products) {
+    if (!isActive(product)) continue;
     const stock = stockOf(product);
-    keyed.push({ product, stock: Number.isNaN(stock) ? 0 : stock, at });
+    active.push(product);
+    stocks.push(Number.isNaN(stock) ? 0 : stock);
+  }
+  const distinct = Float64Array.from(stocks).sort();
+  const rank = new Map<number, number>();
+  for (const value of distinct) if (!rank.has(value)) rank.set(value, rank.size);
+  // Where each rank's products start in the result, then each product placed in list order.
+  const start = new Uint32Array(rank.size + 1);
+  const ranks = new Uint32Array(active.length);
+  stocks.forEach((stock, i) => {
+    ranks[i] = rank.get(stock)!;
+    start[ranks[i] + 1] += 1;
   });
-  keyed.sort((a, b) => a.stock - b.stock || a.at - b.at);
-  return keyed.map((k) => k.product);
+  for (let r = 1; r < start.length; r += 1) start[r] += start[r - 1];
+  const sorted = new Array<Product>(active.length);
+  for (let i = 0; i < active.length; i += 1) sorted[start[ranks[i]]++] = active[i];
+  return sorted;
 }
 
 /** The stock typed into the adjustment field, read as a decimal; null for an empty, unreadable or negative text. */
