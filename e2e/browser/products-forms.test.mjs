@@ -193,6 +193,24 @@ test('on the edit form a failing upload stops the save and changes nothing', asy
   assert.deepEqual(await service.product('尿素'), before);
 });
 
+test('on the edit form an update refused after the upload leaves the product as it was, in the list too', async (t) => {
+  const { page } = await signedInClient(t);
+  const before = await service.product('尿素');
+  await standin.control.failNext('PUT', `/products/${before.id}`, { status: 503, message: '服务器繁忙' });
+  await openEditForm(page, '尿素');
+  await page.getByTestId('picture-input').setInputFiles(PHOTO);
+  await formField(page, '销售价 (元)').fill('120');
+  const from = (await standin.control.requests()).length;
+  await page.getByRole('button', { name: '保存', exact: true }).click();
+  await toast(page, 'error', '保存失败：服务器繁忙').waitFor();
+  assert.deepEqual((await requestsSince(from)).filter((r) => !r.startsWith('GET ')),
+    [`POST /api/upload/product/${before.id}`, `PUT /api/products/${before.id}`]);
+  await page.getByRole('heading', { name: '编辑商品' }).waitFor();
+  assert.deepEqual(await service.product('尿素'), before);
+  await openProductList(page);
+  await productCards(page).filter({ hasText: '尿素' }).getByText('¥115.00').waitFor();
+});
+
 test('recognition on the edit form asks for a chosen picture first', async (t) => {
   const { page } = await signedInClient(t);
   await openEditForm(page, '草甘膦除草剂');
