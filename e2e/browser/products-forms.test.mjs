@@ -157,6 +157,7 @@ test('editing keeps decimals and the untouched picture, and the detail page show
   await formField(page, '当前库存').fill('47.5');
   await formField(page, '库存预警值').fill('12.5');
   await formField(page, '品牌').fill('新安');
+  await formField(page, '条形码').fill('6901234567892');
   await page.getByRole('button', { name: '保存', exact: true }).click();
 
   await page.getByRole('heading', { name: '草甘膦除草剂 41%' }).waitFor();
@@ -164,9 +165,10 @@ test('editing keeps decimals and the untouched picture, and the detail page show
   await page.getByText('新安').waitFor();
   const after = await service.product('草甘膦除草剂 41%');
   assert.deepEqual(
-    [after.id, after.stock, after.stockAlert, after.brand, after.imageUrl, after.sellPrice, after.costPrice],
-    [before.id, 47.5, 12.5, '新安', before.imageUrl, 18, 12],
+    [after.id, after.stock, after.stockAlert, after.brand, after.barcode, after.imageUrl, after.sellPrice, after.costPrice],
+    [before.id, 47.5, 12.5, '新安', '6901234567892', before.imageUrl, 18, 12],
   );
+  await page.getByText('6901234567892').waitFor();
 });
 
 test('removing the picture and saving without another clears it', async (t) => {

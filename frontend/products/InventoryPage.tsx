@@ -1,12 +1,13 @@
 import { useMemo, useState } from 'react';
 import clsx from 'clsx';
-import { RefreshCw, TriangleAlert } from 'lucide-react';
+import { RefreshCw } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
 import { PageHeader } from '../core/ui/PageHeader';
 import { InventoryCounters } from './InventoryCounters';
 import { MovementsTab } from './MovementsTab';
 import { inventoryFigures } from './stock';
 import { StockListTab } from './StockListTab';
+import { StockAlertButton } from './StockAlertButton';
 import { useStockMovements } from './useStockMovements';
 
 type Tab = 'stock' | 'records';
@@ -18,7 +19,6 @@ const TABS: { value: Tab; label: string }[] = [
 
 export function InventoryPage() {
   const products = useAppStore((s) => s.products);
-  const navigateTo = useAppStore((s) => s.navigateTo);
   const [tab, setTab] = useState<Tab>('stock');
   const movements = useStockMovements();
   const figures = useMemo(() => inventoryFigures(products), [products]);
@@ -47,14 +47,7 @@ export function InventoryPage() {
                 刷新
               </button>
             )}
-            <button
-              type="button"
-              onClick={() => navigateTo('stock-alert')}
-              className="flex items-center gap-1.5 rounded-2xl bg-orange-50 px-4 py-2.5 text-sm font-bold text-orange-600 transition-colors hover:bg-orange-100 dark:bg-orange-900/30 dark:text-orange-300"
-            >
-              <TriangleAlert size={16} />
-              库存预警
-            </button>
+            <StockAlertButton label="库存预警" />
           </>
         }
       />

@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { Package, Plus, TriangleAlert } from 'lucide-react';
+import { Package, Plus } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
@@ -10,6 +10,7 @@ import { CARD_HEIGHT, ProductCard } from './ProductCard';
 import { ALL_CATEGORIES, categoryChips, shownProducts } from './productFilters';
 import { SearchField } from './SearchField';
 import { countActiveLowStock } from './stock';
+import { StockAlertButton } from './StockAlertButton';
 import { useGridColumns, inRows } from './useGridColumns';
 
 const ROW_GAP = 16;
@@ -34,14 +35,7 @@ export function ProductListPage() {
         actions={
           <>
             {lowCount > 0 && (
-              <button
-                type="button"
-                onClick={() => navigateTo('stock-alert')}
-                className="flex items-center gap-1.5 rounded-2xl bg-orange-50 px-4 py-2.5 text-sm font-bold text-orange-600 transition-colors hover:bg-orange-100 dark:bg-orange-900/30 dark:text-orange-300"
-              >
-                <TriangleAlert size={16} />
-                {lowCount} 件预警
-              </button>
+              <StockAlertButton label={`${lowCount} 件预警`} />
             )}
             <button type="button" className="btn-primary flex items-center gap-1.5" onClick={() => navigateTo('product-add')}>
               <Plus size={16} />
