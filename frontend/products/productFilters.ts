@@ -21,10 +21,18 @@ export function categoryChips(products: readonly Product[]): ChipOption[] {
   ];
 }
 
-/** Plain, case-sensitive substring search; an empty text matches everything, a missing field nothing. */
-export function textMatches(query: string, ...fields: (string | null | undefined)[]): boolean {
-  if (query === '') return true;
-  return fields.some((field) => typeof field === 'string' && field.includes(query));
+type Field = string | null | undefined;
+
+/** Whether a field holds the text: plain, case-sensitive; a missing field holds nothing. */
+const holds = (field: Field, query: string) => typeof field === 'string' && field.includes(query);
+
+/**
+ * Plain, case-sensitive substring search over up to three fields; an empty
+ * text matches everything. Fixed arguments rather than a list: it runs for
+ * every product at every keystroke.
+ */
+export function textMatches(query: string, a: Field, b?: Field, c?: Field): boolean {
+  return query === '' || holds(a, query) || holds(b, query) || holds(c, query);
 }
 
 /** Active products whose name, specification or brand holds the text, in the chosen category, in list order. */
