@@ -14,7 +14,7 @@ import {
   openProductList,
   pictureLoaded,
   productCards,
-  serviceClient,
+  shopService,
   signedInClient,
   toast,
 } from '../lib/products.mjs';
@@ -28,7 +28,7 @@ const EMPTY_PICTURE = path.join(tmpdir(), `sorv-empty-picture-${process.pid}.png
 
 before(async () => {
   standin = await startStandin();
-  service = serviceClient(standin.origin);
+  service = shopService(standin);
   await writeFile(EMPTY_PICTURE, Buffer.alloc(0));
 });
 after(() => standin?.stop());

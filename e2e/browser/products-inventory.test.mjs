@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
 
-import { openProductList, pictureLoaded, serviceClient, signedInClient, toast } from '../lib/products.mjs';
+import { openProductList, pictureLoaded, shopService, signedInClient, toast } from '../lib/products.mjs';
 import { navColumn } from '../lib/session.mjs';
 import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
@@ -14,7 +14,7 @@ let service;
 
 before(async () => {
   standin = await startStandin();
-  service = serviceClient(standin.origin);
+  service = shopService(standin);
 });
 after(() => standin?.stop());
 beforeEach(async () => {

@@ -8,7 +8,7 @@ import { copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { PHOTO, serviceClient } from '../lib/products.mjs';
+import { PHOTO, shopService } from '../lib/products.mjs';
 import { startStandin } from '../lib/standin.mjs';
 import { startDesktop, waitFor } from './harness.mjs';
 
@@ -20,7 +20,7 @@ let chosen;
 
 before(async () => {
   standin = await startStandin();
-  const service = serviceClient(standin.origin);
+  const service = shopService(standin);
   const token = await service.signIn();
   desktop = await startDesktop();
   // Signed in as on an earlier day: the stored token is checked at start.

@@ -7,18 +7,10 @@ import { OWNER, navColumn, openClient, signIn, waitForPull } from './session.mjs
 
 export const PHOTO = fileURLToPath(new URL('../fixtures/product-photo.png', import.meta.url));
 
-export function serviceClient(origin) {
+// The shop's records as the service holds them, read through the stand-in's API client.
+export function shopService(standin) {
   let token;
-  const call = async (method, path, body) => {
-    const response = await fetch(`${origin}/api${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-      body: body && JSON.stringify(body),
-    });
-    const answer = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${answer.message}`);
-    return answer;
-  };
+  const call = (method, path, body) => standin.call(method, path, { token, body });
   return {
     /** Signs in as the account; answers the token. */
     async signIn(account = OWNER) {
