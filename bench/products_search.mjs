@@ -74,27 +74,24 @@ try {
   await waitForPull(page, 120000);
   await cacheQuiet(shell);
 
-  await navColumn(page).entry('products').click();
-  await page.getByPlaceholder('搜索商品名称、规格、品牌...').waitFor();
-  const listTimes = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    listTimes.push(...(await page.evaluate(typeInto, { placeholder: '搜索商品名称、规格、品牌...', texts: TYPED })));
-  }
-  const cards = await page.locator('[data-product-id]').count();
-
-  await navColumn(page).entry('inventory').click();
-  await page.getByPlaceholder('搜索商品...').waitFor();
-  const stockTimes = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    stockTimes.push(...(await page.evaluate(typeInto, { placeholder: '搜索商品...', texts: TYPED })));
-  }
-  const rows = await page.locator('[data-product-id]').count();
+  // Opens the page, types the rounds into its search, and answers the times and the drawn rows.
+  const typeOn = async (entry, placeholder) => {
+    await navColumn(page).entry(entry).click();
+    await page.getByPlaceholder(placeholder).waitFor();
+    const times = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      times.push(...(await page.evaluate(typeInto, { placeholder, texts: TYPED })));
+    }
+    return { times, drawn: await page.locator('[data-product-id]').count() };
+  };
+  const list = await typeOn('products', '搜索商品名称、规格、品牌...');
+  const stock = await typeOn('inventory', '搜索商品...');
 
   console.log(`products_search: ${PRODUCTS} products in the state, ${ROUNDS} rounds of ${TYPED.length} keystrokes ` +
     `(${cpus().length} cores, load ${loadavg()[0].toFixed(1)})`);
-  report('product list search', listTimes);
-  report('inventory stock search', stockTimes);
-  console.log(`  drawn at the end: ${cards} product cards, ${rows} stock rows (the rest are windowed out)`);
+  report('product list search', list.times);
+  report('inventory stock search', stock.times);
+  console.log(`  drawn at the end: ${list.drawn} product cards, ${stock.drawn} stock rows (the rest are windowed out)`);
 } finally {
   await client.close();
   await standin.stop();

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import clsx from 'clsx';
 import { ChevronRight, TriangleAlert } from 'lucide-react';
 import type { Product } from '../core/api/types';
@@ -16,12 +17,18 @@ export function cardSubtitle(product: Pick<Product, 'spec' | 'category'>): strin
   return isCategoryCode(product.category) ? CATEGORY_LABELS[product.category] : '—';
 }
 
-export function ProductCard({ product, onOpen }: { product: Product; onOpen: () => void }) {
+interface ProductCardProps {
+  product: Product;
+  /** Called with the product's id; one function for every card, so a card whose product stays is not drawn again. */
+  onOpen: (id: string) => void;
+}
+
+export const ProductCard = memo(function ProductCard({ product, onOpen }: ProductCardProps) {
   const low = isLowStock(product);
   return (
     <button
       type="button"
-      onClick={onOpen}
+      onClick={() => onOpen(product.id)}
       data-product-id={product.id}
       style={{ height: CARD_HEIGHT }}
       className="glass-card flex w-full items-center gap-4 p-4 text-left transition-all duration-200 hover:-translate-y-0.5 hover:shadow-card-hover"
@@ -50,4 +57,4 @@ export function ProductCard({ product, onOpen }: { product: Product; onOpen: () 
       <ChevronRight size={18} className="shrink-0 text-slate-300" aria-hidden />
     </button>
   );
-}
+});

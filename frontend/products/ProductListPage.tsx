@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { Package, Plus } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
 import { EmptyState } from '../core/ui/EmptyState';
@@ -26,6 +26,7 @@ export function ProductListPage() {
   const lowCount = useMemo(() => countActiveLowStock(products), [products]);
   const shown = useMemo(() => shownProducts(products, query, chip), [products, query, chip]);
   const rows = useMemo(() => inRows(shown, columns), [shown, columns]);
+  const openProduct = useCallback((id: string) => navigateTo('product-detail', { id }), [navigateTo]);
 
   return (
     <div className="page-container">
@@ -57,15 +58,13 @@ export function ProductListPage() {
           items={rows}
           rowHeight={CARD_HEIGHT + ROW_GAP}
           label="商品列表"
+          // The rows are tall: one beyond each edge is enough to scroll into.
+          overscan={1}
           renderRow={(row) => (
             <div className="grid gap-4" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
               {row.map((product, column) => (
-                <ProductCard
-                  // Keyed by place like the rows, so a new search updates the drawn cards instead of rebuilding them.
-                  key={column}
-                  product={product}
-                  onOpen={() => navigateTo('product-detail', { id: product.id })}
-                />
+                // Keyed by place like the rows, so a new search updates the drawn cards instead of rebuilding them.
+                <ProductCard key={column} product={product} onOpen={openProduct} />
               ))}
             </div>
           )}

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { Warehouse } from 'lucide-react';
 import type { Product } from '../core/api/types';
 import { failureToast } from '../core/format/failure';
@@ -27,7 +27,10 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   const byStock = useMemo(() => activeByStock(products), [products]);
   const shown = useMemo(() => stockListOf(byStock, query, chip), [byStock, query, chip]);
 
-  const save = async (id: string, text: string) => {
+  const startEdit = useCallback((product: Product) => setEdit({ id: product.id, text: String(stockOf(product)) }), []);
+  const changeText = useCallback((id: string, text: string) => setEdit({ id, text }), []);
+  const cancel = useCallback(() => setEdit(null), []);
+  const save = useCallback(async (id: string, text: string) => {
     const stock = parseStockText(text);
     if (stock === null) {
       toast('请输入有效库存数量', 'info');
@@ -43,7 +46,8 @@ export function StockListTab({ products, figures }: StockListTabProps) {
       return;
     }
     setEdit((now) => (now?.id === id ? null : now));
-  };
+  }, []);
+  const saveRow = useCallback((id: string, text: string) => void save(id, text), [save]);
 
   const chips = [
     { value: 'all', label: '全部' },
@@ -69,10 +73,10 @@ export function StockListTab({ products, figures }: StockListTabProps) {
               <StockRow
                 product={product}
                 editText={edit?.id === product.id ? edit.text : null}
-                onEdit={() => setEdit({ id: product.id, text: String(stockOf(product)) })}
-                onText={(text) => setEdit({ id: product.id, text })}
-                onSave={() => edit && void save(product.id, edit.text)}
-                onCancel={() => setEdit(null)}
+                onEdit={startEdit}
+                onText={changeText}
+                onSave={saveRow}
+                onCancel={cancel}
               />
             )}
           />

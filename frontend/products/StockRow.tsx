@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import clsx from 'clsx';
 import { Package, TriangleAlert } from 'lucide-react';
 import type { Product } from '../core/api/types';
@@ -22,17 +23,19 @@ export interface StockEdit {
   text: string;
 }
 
+// The handlers take the row's product or id and are the same for every row, so that a row whose
+// product and edit text stay is not drawn again at a keystroke in the search.
 interface StockRowProps {
   product: Product;
   /** The text of the row's number field while the row is in edit mode. */
   editText: string | null;
-  onEdit: () => void;
-  onText: (text: string) => void;
-  onSave: () => void;
+  onEdit: (product: Product) => void;
+  onText: (id: string, text: string) => void;
+  onSave: (id: string, text: string) => void;
   onCancel: () => void;
 }
 
-export function StockRow({ product, editText, onEdit, onText, onSave, onCancel }: StockRowProps) {
+export const StockRow = memo(function StockRow({ product, editText, onEdit, onText, onSave, onCancel }: StockRowProps) {
   const mark = stockRowMark(product);
   const unit = product.unit ?? '';
   return (
@@ -54,7 +57,7 @@ export function StockRow({ product, editText, onEdit, onText, onSave, onCancel }
             <span className="ml-1 text-xs">{product.unit || '件'}</span>
             {WORD[mark] && <span className="ml-2 text-xs font-bold">{WORD[mark]}</span>}
           </p>
-          <button type="button" className="btn-ghost shrink-0 text-sm" onClick={onEdit}>
+          <button type="button" className="btn-ghost shrink-0 text-sm" onClick={() => onEdit(product)}>
             调整
           </button>
         </>
@@ -66,15 +69,15 @@ export function StockRow({ product, editText, onEdit, onText, onSave, onCancel }
             autoFocus
             className="input-field w-28 py-2"
             value={editText}
-            onChange={(event) => onText(event.target.value)}
+            onChange={(event) => onText(product.id, event.target.value)}
             onKeyDown={(event) => {
               // The number field's own keys (arrows step the value) are not the list's row moves.
               if (event.key !== 'Tab') event.stopPropagation();
-              if (event.key === 'Enter') onSave();
+              if (event.key === 'Enter') onSave(product.id, editText);
               else if (event.key === 'Escape') onCancel();
             }}
           />
-          <button type="button" className="btn-primary px-4 py-2 text-xs" onClick={onSave}>
+          <button type="button" className="btn-primary px-4 py-2 text-xs" onClick={() => onSave(product.id, editText)}>
             保存
           </button>
           <button type="button" className="btn-ghost text-sm" onClick={onCancel}>
@@ -84,4 +87,4 @@ export function StockRow({ product, editText, onEdit, onText, onSave, onCancel }
       )}
     </div>
   );
-}
+});
