@@ -12,6 +12,7 @@ import { orderPageRoutes } from './routes/orderPage.mjs';
 import { orderRoutes } from './routes/orders.mjs';
 import { productRoutes } from './routes/products.mjs';
 import { shopRoutes } from './routes/shops.mjs';
+import { stockRoutes } from './routes/stock.mjs';
 import { taskRoutes } from './routes/tasks.mjs';
 import { updateRoutes } from './routes/updates.mjs';
 import { uploadRoutes } from './routes/uploads.mjs';
@@ -31,7 +32,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   const router = new Router();
   const root = (method, path, handler, options = {}) => router.add(method, path, { run: handler, ...options });
   const api = (method, path, handler, options = {}) => root(method, `/api${path}`, handler, options);
-  for (const group of [authRoutes, productRoutes, customerRoutes, orderRoutes, taskRoutes, shopRoutes, assistRoutes]) {
+  for (const group of [authRoutes, productRoutes, customerRoutes, orderRoutes, taskRoutes, shopRoutes, stockRoutes, assistRoutes]) {
     group(api);
   }
   uploadRoutes(api, root);

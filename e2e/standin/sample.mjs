@@ -154,7 +154,15 @@ function sampleTasks(store, shopId, driver) {
   }
 }
 
-function sampleStockRecords(store, shopId, products, operator) {
+// Delivery slips photographed at the goods' arrival.
+function sampleVouchers(store, shopId) {
+  const keys = [`images/${shopId}/voucher-slip.png`, `images/${shopId}/voucher-invoice.png`];
+  store.images.set(keys[0], { type: 'image/png', bytes: solidPng(60, 80, [250, 245, 220]) });
+  store.images.set(keys[1], { type: 'image/png', bytes: solidPng(80, 60, [225, 235, 250]) });
+  return keys;
+}
+
+function sampleStockRecords(store, shopId, products, operator, vouchers) {
   const entry = (product, type, quantity, before, days, extra = {}) => ({
     id: newId(), productId: product.id, productName: product.name, operationType: type, quantity,
     beforeQuantity: before, afterQuantity: type === 'DECREMENT' ? before - quantity : before + quantity,
@@ -164,9 +172,11 @@ function sampleStockRecords(store, shopId, products, operator) {
   });
   store.stockRecords.push(
     entry(products[2], 'INCREMENT', 100, 20, 20, { supplierName: '金正大潍坊仓', batchNumber: 'B2026-11-01',
-      reason: '进货' }),
+      reason: '进货', voucherImages: vouchers }),
     entry(products[4], 'INCREMENT', 150, 50, 15, { supplierName: '登海种业', reason: '进货' }),
     entry(products[1], 'DECREMENT', 15, 20, 5, { reason: '销售出库' }),
+    entry(products[6], 'INCREMENT', 10, 2, 3, { supplierName: '卫士农机', batchNumber: 'B2026-12-07', reason: '补货',
+      voucherImages: vouchers.slice(1) }),
     entry(products[9], 'INVENTORY', 0, 8, 2, { afterQuantity: 8, note: '月底盘点' }),
   );
 }
@@ -187,7 +197,7 @@ export function seedSample(store) {
   sampleOrders(store, shop.id, products, customers, receiptKey);
   const [, driver] = sampleMembers(store, shop.id);
   sampleTasks(store, shop.id, driver);
-  sampleStockRecords(store, shop.id, products, owner.displayName);
+  sampleStockRecords(store, shop.id, products, owner.displayName, sampleVouchers(store, shop.id));
 
   const other = createAccount(store, { ...SAMPLE_OTHER, displayName: '刘老板', businessName: '刘记种子站',
     phone: '13800000002' });

@@ -1,6 +1,75 @@
-import { Package } from 'lucide-react';
-import { PlaceholderPage } from '../core/ui/PlaceholderPage';
+import { useCallback, useMemo, useState } from 'react';
+import { Package, Plus } from 'lucide-react';
+import { useAppStore } from '../core/state/appStore';
+import { EmptyState } from '../core/ui/EmptyState';
+import { GlassCard } from '../core/ui/GlassCard';
+import { PageHeader } from '../core/ui/PageHeader';
+import { WindowedList } from '../core/ui/WindowedList';
+import { FilterChips } from './FilterChips';
+import { CARD_HEIGHT, ProductCard } from './ProductCard';
+import { ALL_CATEGORIES, categoryChips, shownProducts } from './productFilters';
+import { SearchField } from './SearchField';
+import { countActiveLowStock } from './stock';
+import { StockAlertButton } from './StockAlertButton';
+import { useGridColumns, inRows } from './useGridColumns';
+
+const ROW_GAP = 16;
 
 export function ProductListPage() {
-  return <PlaceholderPage title="商品管理" subtitle="PRODUCT MANAGEMENT" icon={Package} />;
+  const products = useAppStore((s) => s.products);
+  const navigateTo = useAppStore((s) => s.navigateTo);
+  const [query, setQuery] = useState('');
+  const [chip, setChip] = useState(ALL_CATEGORIES);
+  const columns = useGridColumns();
+
+  const chips = useMemo(() => categoryChips(products), [products]);
+  const lowCount = useMemo(() => countActiveLowStock(products), [products]);
+  const shown = useMemo(() => shownProducts(products, query, chip), [products, query, chip]);
+  const rows = useMemo(() => inRows(shown, columns), [shown, columns]);
+  const openProduct = useCallback((id: string) => navigateTo('product-detail', { id }), [navigateTo]);
+
+  return (
+    <div className="page-container">
+      <PageHeader
+        title="商品管理"
+        subtitle={`PRODUCT MANAGEMENT · ${shown.length} 件商品`}
+        actions={
+          <>
+            {lowCount > 0 && (
+              <StockAlertButton label={`${lowCount} 件预警`} />
+            )}
+            <button type="button" className="btn-primary flex items-center gap-1.5" onClick={() => navigateTo('product-add')}>
+              <Plus size={16} />
+              新增商品
+            </button>
+          </>
+        }
+      />
+      <div className="mb-4 flex flex-col gap-3">
+        <SearchField value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
+        <FilterChips label="商品分类" options={chips} selected={chip} onSelect={setChip} />
+      </div>
+      {shown.length === 0 ? (
+        <GlassCard padding="lg">
+          <EmptyState icon={Package} title="暂无商品数据" />
+        </GlassCard>
+      ) : (
+        <WindowedList
+          items={rows}
+          rowHeight={CARD_HEIGHT + ROW_GAP}
+          label="商品列表"
+          // The rows are tall: one beyond each edge is enough to scroll into.
+          overscan={1}
+          renderRow={(row) => (
+            <div className="grid gap-4" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+              {row.map((product, column) => (
+                // Keyed by place like the rows, so a new search updates the drawn cards instead of rebuilding them.
+                <ProductCard key={column} product={product} onOpen={openProduct} />
+              ))}
+            </div>
+          )}
+        />
+      )}
+    </div>
+  );
 }

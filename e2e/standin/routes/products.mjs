@@ -1,8 +1,9 @@
-// Products of the signed-in user's shop, and the stock movements the service
-// records whenever a product's stock changes.
+// Products of the signed-in user's shop. Every change of a product's stock
+// is recorded as a stock movement.
 
 import { fail } from '../http.mjs';
 import { listOfShop, newId, nowIso, pick, recordOfShop } from '../store.mjs';
+import { recordStockMovement } from './stock.mjs';
 
 export const CATEGORIES = ['PESTICIDE', 'FERTILIZER', 'SEED', 'TOOL', 'FEED', 'OTHER'];
 const MISSING = '商品不存在';
@@ -40,32 +41,6 @@ function applyBody(product, body) {
   set('stockAlert', toNumber(pick(body, 'stockAlert', 'stock_alert')));
   set('isActive', pick(body, 'isActive', 'is_active'));
   set('weight', toNumber(body.weight));
-}
-
-export function recordStockMovement(store, product, before, operator, reason) {
-  const after = product.stock ?? 0;
-  if (before === after) return;
-  const delta = after - (before ?? 0);
-  store.stockRecords.push({
-    id: newId(),
-    productId: product.id,
-    productName: product.name,
-    operationType: 'ADJUSTMENT',
-    quantity: Math.abs(delta),
-    beforeQuantity: before ?? 0,
-    afterQuantity: after,
-    unit: product.unit ?? '',
-    unitPrice: product.costPrice ?? null,
-    totalAmount: product.costPrice == null ? null : Math.abs(delta) * product.costPrice,
-    operatedBy: operator,
-    reason,
-    batchNumber: '',
-    supplierName: '',
-    note: '',
-    voucherImages: [],
-    timestamp: Date.now(),
-    shopId: product.shopId,
-  });
 }
 
 function list(store, { shop }) {
@@ -110,18 +85,10 @@ function remove(store, { shop, params }) {
   return [200, { success: true, id: params.id }];
 }
 
-function stockRecords(store, { shop, query }) {
-  const wanted = query.get('shopId');
-  if (wanted && wanted !== shop.id) fail(403, '无权查看该店铺');
-  const records = store.stockRecords.filter((r) => r.shopId === shop.id);
-  return [200, { records: records.slice().reverse() }];
-}
-
 export function productRoutes(route) {
   route('GET', '/products', list);
   route('POST', '/products', create);
   route('GET', '/products/:id', get);
   route('PUT', '/products/:id', update);
   route('DELETE', '/products/:id', remove);
-  route('GET', '/stock-records', stockRecords);
 }

@@ -405,6 +405,20 @@ describe('product bodies', () => {
       shopId: null,
     });
   });
+
+  it.each([
+    ['a barcode, brand and threshold of the edit form are sent', { barcode: '6901', brand: '绿丰', stock_alert: 0 },
+      { productCode: '6901', brand: '绿丰', stockAlert: 0 }],
+    ['without them none of their keys goes out', { barcode: null, brand: null, stock_alert: null }, {}],
+  ])('update: %s', async (_case, fields, keys) => {
+    const sent = service({ 'PUT /products/p1': json({ id: 'p1' }) });
+    await client.updateProduct('p1', { name: '草甘膦', ...fields });
+    const body = sent[0].body as Record<string, unknown>;
+    expect(body).toMatchObject(keys);
+    for (const key of ['productCode', 'brand', 'stockAlert']) {
+      if (!(key in keys)) expect(body).not.toHaveProperty(key);
+    }
+  });
 });
 
 describe('uploads and image addresses', () => {

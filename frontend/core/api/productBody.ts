@@ -78,6 +78,8 @@ export function buildUpdateProductBody(id: string, input: ProductInput): Product
     shopId: input.shop_id ?? null,
     ...formExtras(input),
   };
+  // The edit form changes the barcode as well; left out of the body, the change would be lost on the service.
+  if (input.barcode !== undefined && input.barcode !== null) body.productCode = input.barcode;
   if (body.name === undefined) delete body.name;
   return body;
 }

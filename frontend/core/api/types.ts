@@ -67,8 +67,9 @@ export interface Product {
   stock: number | null;
   stock_alert: number | null;
   category?: ProductCategory | string;
-  brand?: string;
-  barcode?: string;
+  // The cache gives null for an empty column; the service may leave the key out.
+  brand?: string | null;
+  barcode?: string | null;
   image_url: string | null;
   description?: string | null;
   is_active: boolean;

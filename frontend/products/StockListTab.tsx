@@ -1,0 +1,87 @@
+import { useCallback, useMemo, useState } from 'react';
+import { Warehouse } from 'lucide-react';
+import type { Product } from '../core/api/types';
+import { failureToast } from '../core/format/failure';
+import { productWrites } from '../core/state/records';
+import { productById } from '../core/state/selectors';
+import { EmptyState } from '../core/ui/EmptyState';
+import { GlassCard } from '../core/ui/GlassCard';
+import { toast } from '../core/ui/toast';
+import { WindowedList } from '../core/ui/WindowedList';
+import { FilterChips } from './FilterChips';
+import { stockListOf, type StockChip } from './productFilters';
+import { SearchField } from './SearchField';
+import { activeByStock, parseStockText, stockOf, type InventoryFigures } from './stock';
+import { STOCK_ROW_HEIGHT, StockRow, type StockEdit } from './StockRow';
+
+interface StockListTabProps {
+  products: readonly Product[];
+  figures: InventoryFigures;
+}
+
+export function StockListTab({ products, figures }: StockListTabProps) {
+  const [query, setQuery] = useState('');
+  const [chip, setChip] = useState<StockChip>('all');
+  const [edit, setEdit] = useState<StockEdit | null>(null);
+  // Sorted once per list; a keystroke only filters the sorted list.
+  const byStock = useMemo(() => activeByStock(products), [products]);
+  const shown = useMemo(() => stockListOf(byStock, query, chip), [byStock, query, chip]);
+
+  const startEdit = useCallback((product: Product) => setEdit({ id: product.id, text: String(stockOf(product)) }), []);
+  const changeText = useCallback((id: string, text: string) => setEdit({ id, text }), []);
+  const cancel = useCallback(() => setEdit(null), []);
+  const save = useCallback(async (id: string, text: string) => {
+    const stock = parseStockText(text);
+    if (stock === null) {
+      toast('请输入有效库存数量', 'info');
+      return;
+    }
+    const listed = productById(id);
+    if (!listed) return;
+    try {
+      // Every other field goes back to the service as listed; the list keeps its own entry but the stock.
+      await productWrites.update(id, { ...listed, stock }, (now) => ({ ...now, stock }));
+    } catch (error) {
+      toast(failureToast('更新', error), 'error');
+      return;
+    }
+    setEdit((now) => (now?.id === id ? null : now));
+  }, []);
+  const saveRow = useCallback((id: string, text: string) => void save(id, text), [save]);
+
+  const chips = [
+    { value: 'all', label: '全部' },
+    { value: 'low', label: `低库存 (${figures.low})` },
+    { value: 'out', label: `断货 (${figures.out})` },
+  ];
+
+  return (
+    <>
+      <div className="mb-4 flex flex-col gap-3">
+        <SearchField value={query} onChange={setQuery} placeholder="搜索商品..." />
+        <FilterChips label="库存状态" options={chips} selected={chip} onSelect={(v) => setChip(v as StockChip)} />
+      </div>
+      <GlassCard padding="sm">
+        {shown.length === 0 ? (
+          <EmptyState icon={Warehouse} title="暂无商品数据" />
+        ) : (
+          <WindowedList
+            items={shown}
+            rowHeight={STOCK_ROW_HEIGHT}
+            label="库存列表"
+            renderRow={(product) => (
+              <StockRow
+                product={product}
+                editText={edit?.id === product.id ? edit.text : null}
+                onEdit={startEdit}
+                onText={changeText}
+                onSave={saveRow}
+                onCancel={cancel}
+              />
+            )}
+          />
+        )}
+      </GlassCard>
+    </>
+  );
+}
