@@ -3,6 +3,7 @@ import { Pencil, Plus, Printer, ShoppingCart, Trash2 } from 'lucide-react';
 import type { Order } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
 import { selectCustomer } from '../core/state/selectors';
+import { createTextSearch } from '../core/state/textSearch';
 import { ContextMenu, type ContextMenuItem } from '../core/ui/ContextMenu';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
@@ -22,7 +23,7 @@ import {
   type PaymentStatusFilter,
 } from './orderList/orderStyles';
 import { printOrderList } from './orderList/printOrderList';
-import { createOrderSearch, orderFigures, ordersAt, ordersNewestFirst, searchTexts } from './orderList/shownOrders';
+import { orderFigures, ordersAt, ordersNewestFirst, searchTexts } from './orderList/shownOrders';
 import { summarizeOrderItems, type SummaryRow } from './orderList/summarizeOrderItems';
 import { SummaryDialog } from './orderList/SummaryDialog';
 import { useLongPress } from './orderList/useLongPress';
@@ -52,7 +53,7 @@ export function OrderListPage() {
   const customerName = useCallback((id: string) => selectCustomer({ customers }, id)?.name, [customers]);
   const sorted = ordersNewestFirst(orders);
   // Built once per list, so a keystroke costs one substring test per order, or fewer while typing on.
-  const searchOrders = useMemo(() => createOrderSearch(searchTexts(sorted, customerName)), [sorted, customerName]);
+  const searchOrders = useMemo(() => createTextSearch(searchTexts(sorted, customerName)), [sorted, customerName]);
   const shown = useMemo(
     () => ordersAt(sorted, searchOrders(search), { status, payment }),
     [sorted, searchOrders, search, status, payment],

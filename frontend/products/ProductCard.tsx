@@ -4,6 +4,7 @@ import { ChevronRight, TriangleAlert } from 'lucide-react';
 import type { Product } from '../core/api/types';
 import { formatMoney } from '../core/format/money';
 import { isLowStock } from '../core/nav/lowStock';
+import { FLAT_GLASS_CARD } from '../core/ui/GlassCard';
 import { ProductImage } from './ProductImage';
 import { stockOf } from './stock';
 import { CATEGORY_LABELS, isCategoryCode } from './vocabulary';
@@ -16,6 +17,9 @@ export function cardSubtitle(product: Pick<Product, 'spec' | 'category'>): strin
   if (product.spec) return product.spec;
   return isCategoryCode(product.category) ? CATEGORY_LABELS[product.category] : '—';
 }
+
+// One element for every card, so a card drawn for another product leaves its chevron as it is.
+const CHEVRON = <ChevronRight size={18} className="shrink-0 text-slate-300" aria-hidden />;
 
 interface ProductCardProps {
   product: Product;
@@ -31,7 +35,10 @@ export const ProductCard = memo(function ProductCard({ product, onOpen }: Produc
       onClick={() => onOpen(product.id)}
       data-product-id={product.id}
       style={{ height: CARD_HEIGHT }}
-      className="glass-card flex w-full items-center gap-4 p-4 text-left transition-all duration-200 hover:-translate-y-0.5 hover:shadow-card-hover"
+      className={clsx(
+        FLAT_GLASS_CARD,
+        'flex w-full items-center gap-4 p-4 text-left transition-all duration-200 hover:-translate-y-0.5 hover:shadow-card-hover',
+      )}
     >
       <ProductImage
         imageKey={product.image_url}
@@ -54,7 +61,7 @@ export const ProductCard = memo(function ProductCard({ product, onOpen }: Produc
           {product.unit ?? ''}
         </p>
       </div>
-      <ChevronRight size={18} className="shrink-0 text-slate-300" aria-hidden />
+      {CHEVRON}
     </button>
   );
 });

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import clsx from 'clsx';
 import { Package } from 'lucide-react';
 import { getImageUrl } from '../core/api/images';
@@ -14,7 +15,7 @@ interface ProductImageProps {
  * A product's picture in a square tile, scaled to fit; a package icon without
  * one. A picture that fails to load is hidden and leaves the tile empty.
  */
-export function ProductImage({ imageKey, iconSize, alt, className }: ProductImageProps) {
+function ProductImageView({ imageKey, iconSize, alt, className }: ProductImageProps) {
   const src = getImageUrl(imageKey);
   return (
     <div className={clsx('flex aspect-square shrink-0 items-center justify-center overflow-hidden', className)}>
@@ -37,3 +38,14 @@ export function ProductImage({ imageKey, iconSize, alt, className }: ProductImag
     </div>
   );
 }
+
+// A list card drawn for another product keeps its tile when the picture stays: without one, the text
+// of the picture is not shown anywhere.
+export const ProductImage = memo(
+  ProductImageView,
+  (a, b) =>
+    a.imageKey === b.imageKey &&
+    a.iconSize === b.iconSize &&
+    a.className === b.className &&
+    (a.alt === b.alt || !getImageUrl(a.imageKey)),
+);

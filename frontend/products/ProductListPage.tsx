@@ -1,13 +1,14 @@
 import { useCallback, useMemo, useState } from 'react';
 import { Package, Plus } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
+import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
 import { WindowedList } from '../core/ui/WindowedList';
 import { FilterChips } from './FilterChips';
 import { CARD_HEIGHT, ProductCard } from './ProductCard';
-import { ALL_CATEGORIES, categoryChips, shownProducts } from './productFilters';
+import { ALL_CATEGORIES, categoryChips, listedAt, listSearchTexts } from './productFilters';
 import { SearchField } from './SearchField';
 import { countActiveLowStock } from './stock';
 import { StockAlertButton } from './StockAlertButton';
@@ -24,7 +25,9 @@ export function ProductListPage() {
 
   const chips = useMemo(() => categoryChips(products), [products]);
   const lowCount = useMemo(() => countActiveLowStock(products), [products]);
-  const shown = useMemo(() => shownProducts(products, query, chip), [products, query, chip]);
+  // Built once per list, so a keystroke costs one substring test per product, or fewer while typing on.
+  const searchProducts = useMemo(() => createTextSearch(listSearchTexts(products)), [products]);
+  const shown = useMemo(() => listedAt(products, searchProducts(query), chip), [products, searchProducts, query, chip]);
   const rows = useMemo(() => inRows(shown, columns), [shown, columns]);
   const openProduct = useCallback((id: string) => navigateTo('product-detail', { id }), [navigateTo]);
 
@@ -49,27 +52,28 @@ export function ProductListPage() {
         <SearchField value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
         <FilterChips label="商品分类" options={chips} selected={chip} onSelect={setChip} />
       </div>
-      {shown.length === 0 ? (
+      {shown.length === 0 && (
         <GlassCard padding="lg">
           <EmptyState icon={Package} title="暂无商品数据" />
         </GlassCard>
-      ) : (
-        <WindowedList
-          items={rows}
-          rowHeight={CARD_HEIGHT + ROW_GAP}
-          label="商品列表"
-          // The rows are tall: one beyond each edge is enough to scroll into.
-          overscan={1}
-          renderRow={(row) => (
-            <div className="grid gap-4" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
-              {row.map((product, column) => (
-                // Keyed by place like the rows, so a new search updates the drawn cards instead of rebuilding them.
-                <ProductCard key={column} product={product} onOpen={openProduct} />
-              ))}
-            </div>
-          )}
-        />
       )}
+      {/* Hidden rather than taken down while nothing matches, so the next match does not build the list anew. */}
+      <WindowedList
+        items={rows}
+        rowHeight={CARD_HEIGHT + ROW_GAP}
+        label="商品列表"
+        className={shown.length === 0 ? 'hidden' : undefined}
+        // The rows are tall: one beyond each edge is enough to scroll into.
+        overscan={1}
+        renderRow={(row) => (
+          <div className="grid gap-4" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+            {row.map((product, column) => (
+              // Keyed by place like the rows, so a new search updates the drawn cards instead of rebuilding them.
+              <ProductCard key={column} product={product} onOpen={openProduct} />
+            ))}
+          </div>
+        )}
+      />
     </div>
   );
 }

@@ -4,12 +4,13 @@ import type { Product } from '../core/api/types';
 import { failureToast } from '../core/format/failure';
 import { productWrites } from '../core/state/records';
 import { productById } from '../core/state/selectors';
+import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
 import { FilterChips } from './FilterChips';
-import { stockListOf, type StockChip } from './productFilters';
+import { stockedAt, stockSearchTexts, type StockChip } from './productFilters';
 import { SearchField } from './SearchField';
 import { activeByStock, parseStockText, stockOf, type InventoryFigures } from './stock';
 import { STOCK_ROW_HEIGHT, StockRow, type StockEdit } from './StockRow';
@@ -23,9 +24,10 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   const [query, setQuery] = useState('');
   const [chip, setChip] = useState<StockChip>('all');
   const [edit, setEdit] = useState<StockEdit | null>(null);
-  // Sorted once per list; a keystroke only filters the sorted list.
+  // Sorted and made searchable once per list; a keystroke only searches the sorted list, narrowing while typing on.
   const byStock = useMemo(() => activeByStock(products), [products]);
-  const shown = useMemo(() => stockListOf(byStock, query, chip), [byStock, query, chip]);
+  const searchStock = useMemo(() => createTextSearch(stockSearchTexts(byStock)), [byStock]);
+  const shown = useMemo(() => stockedAt(byStock, searchStock(query), chip), [byStock, searchStock, query, chip]);
 
   const startEdit = useCallback((product: Product) => setEdit({ id: product.id, text: String(stockOf(product)) }), []);
   const changeText = useCallback((id: string, text: string) => setEdit({ id, text }), []);
@@ -61,26 +63,25 @@ export function StockListTab({ products, figures }: StockListTabProps) {
         <SearchField value={query} onChange={setQuery} placeholder="搜索商品..." />
         <FilterChips label="库存状态" options={chips} selected={chip} onSelect={(v) => setChip(v as StockChip)} />
       </div>
-      <GlassCard padding="sm">
-        {shown.length === 0 ? (
-          <EmptyState icon={Warehouse} title="暂无商品数据" />
-        ) : (
-          <WindowedList
-            items={shown}
-            rowHeight={STOCK_ROW_HEIGHT}
-            label="库存列表"
-            renderRow={(product) => (
-              <StockRow
-                product={product}
-                editText={edit?.id === product.id ? edit.text : null}
-                onEdit={startEdit}
-                onText={changeText}
-                onSave={saveRow}
-                onCancel={cancel}
-              />
-            )}
-          />
-        )}
+      <GlassCard padding="sm" flat>
+        {shown.length === 0 && <EmptyState icon={Warehouse} title="暂无商品数据" />}
+        {/* Hidden rather than taken down while nothing matches, so the next match does not build the list anew. */}
+        <WindowedList
+          items={shown}
+          rowHeight={STOCK_ROW_HEIGHT}
+          label="库存列表"
+          className={shown.length === 0 ? 'hidden' : undefined}
+          renderRow={(product) => (
+            <StockRow
+              product={product}
+              editText={edit?.id === product.id ? edit.text : null}
+              onEdit={startEdit}
+              onText={changeText}
+              onSave={saveRow}
+              onCancel={cancel}
+            />
+          )}
+        />
       </GlassCard>
     </>
   );

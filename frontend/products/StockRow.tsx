@@ -16,6 +16,9 @@ const FIGURE: Record<StockState, string> = {
   low: 'text-orange-500 dark:text-orange-400',
   normal: 'text-teal-600 dark:text-teal-400',
 };
+// One element per icon for every row, so a row drawn for another product leaves its icon as it is.
+const WARNING_ICON = <TriangleAlert size={18} aria-hidden />;
+const ICON: Record<StockState, JSX.Element> = { out: WARNING_ICON, low: WARNING_ICON, normal: <Package size={18} aria-hidden /> };
 const WORD: Record<StockState, string> = { out: '断货', low: '低库存', normal: '' };
 
 export interface StockEdit {
@@ -41,7 +44,7 @@ export const StockRow = memo(function StockRow({ product, editText, onEdit, onTe
   return (
     <div className="item-row h-full" data-product-id={product.id}>
       <div className={clsx('flex h-11 w-11 shrink-0 items-center justify-center rounded-2xl', TILE[mark])}>
-        {mark === 'normal' ? <Package size={18} aria-hidden /> : <TriangleAlert size={18} aria-hidden />}
+        {ICON[mark]}
       </div>
       <div className="min-w-0 flex-1">
         <p className="truncate text-sm font-bold text-slate-900 dark:text-slate-50">{product.name}</p>

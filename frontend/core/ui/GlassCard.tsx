@@ -7,7 +7,15 @@ export interface GlassCardProps {
   onClick?: MouseEventHandler<HTMLDivElement>;
   hover?: boolean;
   padding?: 'none' | 'sm' | 'md' | 'lg';
+  /** Without the backdrop blur (see FLAT_GLASS_CARD). */
+  flat?: boolean;
 }
+
+/**
+ * The card's look without its backdrop blur, for the cards of long lists and the panels around them:
+ * over the plain page the blur shows nothing, and it costs every frame in which the cards change.
+ */
+export const FLAT_GLASS_CARD = 'glass-card [-webkit-backdrop-filter:none] [backdrop-filter:none]';
 
 const PADDING: Record<NonNullable<GlassCardProps['padding']>, string> = {
   none: '',
@@ -16,12 +24,12 @@ const PADDING: Record<NonNullable<GlassCardProps['padding']>, string> = {
   lg: 'p-6',
 };
 
-export function GlassCard({ children, className, onClick, hover = false, padding = 'md' }: GlassCardProps) {
+export function GlassCard({ children, className, onClick, hover = false, padding = 'md', flat = false }: GlassCardProps) {
   return (
     <div
       onClick={onClick}
       className={clsx(
-        'glass-card',
+        flat ? FLAT_GLASS_CARD : 'glass-card',
         PADDING[padding],
         (hover || onClick) && 'cursor-pointer',
         hover && 'transition-all duration-200 hover:-translate-y-0.5 hover:shadow-card-hover',

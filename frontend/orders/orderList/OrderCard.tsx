@@ -5,6 +5,7 @@ import type { Order } from '../../core/api/types';
 import { formatDate } from '../../core/format/dates';
 import { formatMoney } from '../../core/format/money';
 import { orderLabel } from '../../core/format/orders';
+import { FLAT_GLASS_CARD } from '../../core/ui/GlassCard';
 import { ORDER_STATUS_STYLES, PAYMENT_STATUS_STYLES, badgeStyle, type BadgeStyle } from './orderStyles';
 import { cardPaymentKey, createdTime } from './shownOrders';
 
@@ -57,9 +58,9 @@ function OrderCardView({ order, customerName, onClick, multiSelect, selected, ..
       }}
       {...gestures}
       style={{ height: ORDER_CARD_HEIGHT }}
-      // The card's look without its backdrop blur: over the plain page the blur shows nothing and costs every frame.
       className={clsx(
-        'glass-card flex cursor-pointer [-webkit-backdrop-filter:none] [backdrop-filter:none] select-none items-center gap-4 px-5 transition-shadow hover:shadow-card-hover',
+        FLAT_GLASS_CARD,
+        'flex cursor-pointer select-none items-center gap-4 px-5 transition-shadow hover:shadow-card-hover',
         'focus:outline-none focus-visible:ring-2 focus-visible:ring-teal-500/40',
         selected && 'border-teal-500 ring-2 ring-teal-500/30',
       )}

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Customer, Order } from '../../core/api/types';
+import { createTextSearch } from '../../core/state/textSearch';
 import { badgeStyle, ORDER_STATUS_STYLES, PAYMENT_STATUS_STYLES } from './orderStyles';
 import { orderListHtml } from './printOrderList';
-import { cardPaymentKey, createOrderSearch, filterOrders, orderFigures, ordersNewestFirst, searchTexts, type OrderFilter } from './shownOrders';
+import { cardPaymentKey, filterOrders, orderFigures, ordersNewestFirst, searchTexts, type OrderFilter } from './shownOrders';
 import { summarizeOrderItems } from './summarizeOrderItems';
 
 const order = (id: string, extra: Record<string, unknown> = {}) =>
@@ -72,8 +73,8 @@ describe('shown orders', () => {
 
   it('a search that remembers its last answer answers as a fresh one, typed on, taken back or changed', () => {
     const texts = searchTexts(ORDERS, nameOf);
-    const search = createOrderSearch(texts);
-    const fresh = (q: string) => createOrderSearch(texts)(q);
+    const search = createTextSearch(texts);
+    const fresh = (q: string) => createTextSearch(texts)(q);
     for (const q of ['王', '王建', '王建国', '王建', '', '李', '李秀英', '送到', '大棚', '送到大棚', '到大', '旧名\n', '']) {
       expect([q, search(q)]).toEqual([q, fresh(q)]);
     }

@@ -3,6 +3,7 @@
 import type { Order } from '../../core/api/types';
 import { newestFirst } from '../../core/format/orders';
 import { memoOnList } from '../../core/state/selectors';
+import { createTextSearch, searchText } from '../../core/state/textSearch';
 import type { OrderStatusFilter, PaymentStatusFilter } from './orderStyles';
 
 export interface OrderFilter {
@@ -25,36 +26,12 @@ export function createdTime(order: Pick<Order, 'created_at'>): string | number |
 // however often the search changes.
 export const ordersNewestFirst = memoOnList((orders: readonly Order[]) => newestFirst(orders));
 
-const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
-
 /**
  * What the search looks in, per order of the list: the customer's name, the
- * order's customer name and its notes, joined by line breaks (which a search
- * field cannot hold, so no match runs across two of them). One text per order
- * makes one substring test per order and keystroke instead of three.
+ * order's customer name and its notes.
  */
 export function searchTexts(orders: readonly Order[], customerNameOf: (customerId: string) => string | undefined): string[] {
-  return orders.map((o) => `${textOf(customerNameOf(o.customer_id))}\n${textOf(o.customer_name)}\n${textOf(o.notes)}`);
-}
-
-/**
- * A search over the texts of one list that remembers its last answer: text
- * typed on to the last search can only narrow it, so only the last matches
- * are looked at again. Answers the places of the matching orders, in order.
- */
-export function createOrderSearch(texts: readonly string[]): (search: string) => readonly number[] {
-  let last: { search: string; places: number[] } | null = null;
-  return (search) => {
-    if (last && last.search === search) return last.places;
-    const places: number[] = [];
-    if (last && search.includes(last.search)) {
-      for (const i of last.places) if (texts[i].includes(search)) places.push(i);
-    } else {
-      for (let i = 0; i < texts.length; i += 1) if (search === '' || texts[i].includes(search)) places.push(i);
-    }
-    last = { search, places };
-    return places;
-  };
+  return orders.map((o) => searchText(customerNameOf(o.customer_id), o.customer_name, o.notes));
 }
 
 /** The orders at the search's places that the two chips let through, in the order of the list. */
@@ -77,7 +54,7 @@ export function filterOrders(
   customerNameOf: (customerId: string) => string | undefined,
   filter: OrderFilter,
 ): Order[] {
-  return ordersAt(sorted, createOrderSearch(searchTexts(sorted, customerNameOf))(filter.search), filter);
+  return ordersAt(sorted, createTextSearch(searchTexts(sorted, customerNameOf))(filter.search), filter);
 }
 
 export interface OrderFigures {
