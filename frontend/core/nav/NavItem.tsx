@@ -13,8 +13,9 @@ export function NavItem(props: NavItemProps) {
   return (
     <button
       {...navButtonAttributes(props, lit)}
+      // Colours and shadow fade; the weight does not, since every step of a fading weight lays out the column anew.
       className={clsx(
-        'group relative flex w-full items-center gap-3 rounded-2xl py-2.5 pl-5 pr-3 text-left text-sm transition-all duration-200',
+        'group relative flex w-full items-center gap-3 rounded-2xl py-2.5 pl-5 pr-3 text-left text-sm transition duration-200',
         lit
           ? clsx('font-bold text-white shadow-md', isDark && 'bg-white/[.18] backdrop-blur-[8px]')
           : clsx('font-medium', isDark ? 'text-white/75 hover:bg-white/10' : 'text-[#475569] hover:bg-[#f1f5f9]'),
