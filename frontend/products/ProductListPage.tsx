@@ -52,17 +52,13 @@ export function ProductListPage() {
         <SearchField value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
         <FilterChips label="商品分类" options={chips} selected={chip} onSelect={setChip} />
       </div>
-      {shown.length === 0 && (
-        <GlassCard padding="lg">
-          <EmptyState icon={Package} title="暂无商品数据" />
-        </GlassCard>
-      )}
-      {/* Hidden rather than taken down while nothing matches, so the next match does not build the list anew. */}
+      {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its cards where
+          the list stands instead of mounting and measuring the list anew. */}
       <WindowedList
         items={rows}
         rowHeight={CARD_HEIGHT + ROW_GAP}
         label="商品列表"
-        className={shown.length === 0 ? 'hidden' : undefined}
+        className={shown.length === 0 ? 'invisible' : undefined}
         // The rows are tall: one beyond each edge is enough to scroll into.
         overscan={1}
         renderRow={(row) => (
@@ -74,6 +70,11 @@ export function ProductListPage() {
           </div>
         )}
       />
+      {shown.length === 0 && (
+        <GlassCard padding="lg">
+          <EmptyState icon={Package} title="暂无商品数据" />
+        </GlassCard>
+      )}
     </div>
   );
 }

@@ -64,13 +64,13 @@ export function StockListTab({ products, figures }: StockListTabProps) {
         <FilterChips label="库存状态" options={chips} selected={chip} onSelect={(v) => setChip(v as StockChip)} />
       </div>
       <GlassCard padding="sm" flat>
-        {shown.length === 0 && <EmptyState icon={Warehouse} title="暂无商品数据" />}
-        {/* Hidden rather than taken down while nothing matches, so the next match does not build the list anew. */}
+        {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its rows where
+            the list stands instead of mounting and measuring the list anew. */}
         <WindowedList
           items={shown}
           rowHeight={STOCK_ROW_HEIGHT}
           label="库存列表"
-          className={shown.length === 0 ? 'hidden' : undefined}
+          className={shown.length === 0 ? 'invisible' : undefined}
           renderRow={(product) => (
             <StockRow
               product={product}
@@ -82,6 +82,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
             />
           )}
         />
+        {shown.length === 0 && <EmptyState icon={Warehouse} title="暂无商品数据" />}
       </GlassCard>
     </>
   );

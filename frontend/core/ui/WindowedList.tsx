@@ -61,8 +61,8 @@ export function WindowedList<T>({ items, rowHeight, renderRow, overscan = 3, cla
   const [sight, setSight] = useState<Sight>(() => ({ top: 0, height: window.innerHeight }));
   const [moveTo, setMoveTo] = useState<number | null>(null);
   const focused = useRef(-1);
-  const shape = useRef({ count: items.length, rowHeight, overscan });
-  shape.current = { count: items.length, rowHeight, overscan };
+  const shape = useRef({ rowHeight, overscan });
+  shape.current = { rowHeight, overscan };
 
   // The scrolling element is found once: looking it up reads computed styles, too dear for every scroll.
   const scrollerRef = useRef<HTMLElement | null>(null);
@@ -76,9 +76,11 @@ export function WindowedList<T>({ items, rowHeight, renderRow, overscan = 3, cla
     const viewHeight = (scroller ? scroller.clientHeight : 0) || window.innerHeight;
     const next = { top: viewTop - list.getBoundingClientRect().top, height: viewHeight };
     setSight((prev) => {
-      const { count, rowHeight: h, overscan: o } = shape.current;
-      const a = rowsInSight(count, h, prev.top, prev.height, o);
-      const b = rowsInSight(count, h, next.top, next.height, o);
+      // Compared as rows of an endless list: a list that is short or empty for now must still follow
+      // the view, or the rows it draws when it grows again are those of where the view once was.
+      const { rowHeight: h, overscan: o } = shape.current;
+      const a = rowsInSight(Infinity, h, prev.top, prev.height, o);
+      const b = rowsInSight(Infinity, h, next.top, next.height, o);
       return a.first === b.first && a.end === b.end ? prev : next;
     });
   }, []);
