@@ -12,7 +12,7 @@ import { CATEGORY_LABELS, isCategoryCode } from './vocabulary';
 /** Height of a card in px; the list draws its rows at this height plus the gap. */
 export const CARD_HEIGHT = 112;
 
-/** The card's second line: the specification, else the label of a known category code, else "—". */
+/** The card's second line: the package size (`spec`), else the label of a known category code, else "—". */
 export function cardSubtitle(product: Pick<Product, 'spec' | 'category'>): string {
   if (product.spec) return product.spec;
   return isCategoryCode(product.category) ? CATEGORY_LABELS[product.category] : '—';

@@ -48,7 +48,7 @@ describe('shownProducts', () => {
 
 describe('cardSubtitle', () => {
   it.each([
-    ['the specification', { spec: '1kg', category: 'SEED' }, '1kg'],
+    ['the package size', { spec: '1kg', category: 'SEED' }, '1kg'],
     ['else the label of a code', { spec: null, category: 'SEED' }, '种子'],
     ['a lower-case code is not a code here', { spec: null, category: 'seed' }, '—'],
     ['free text is no label', { spec: '', category: '有机肥' }, '—'],

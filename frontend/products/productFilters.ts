@@ -36,7 +36,7 @@ export function textMatches(query: string, a: Field, b?: Field, c?: Field): bool
   return query === '' || holds(a, query) || holds(b, query) || holds(c, query);
 }
 
-/** What the product list's search looks in, per product of the list: name, specification and brand. */
+/** What the product list's search looks in, per product of the list: name, package size and brand. */
 export const listSearchTexts = (products: readonly Product[]): string[] =>
   products.map((p) => searchText(p.name, p.spec, p.brand));
 
@@ -50,14 +50,14 @@ export function listedAt(products: readonly Product[], places: readonly number[]
   return shown;
 }
 
-/** Active products whose name, specification or brand holds the text, in the chosen category, in list order. */
+/** Active products whose name, package size or brand holds the text, in the chosen category, in list order. */
 export function shownProducts(products: readonly Product[], query: string, chip: string): Product[] {
   return listedAt(products, createTextSearch(listSearchTexts(products))(query), chip);
 }
 
 export type StockChip = 'all' | 'low' | 'out';
 
-/** What the stock list's search looks in, per product: name and specification. */
+/** What the stock list's search looks in, per product: name and package size. */
 export const stockSearchTexts = (byStock: readonly Product[]): string[] => byStock.map((p) => searchText(p.name, p.spec));
 
 /** The products at the search's places in the chosen stock state, in the order given. */

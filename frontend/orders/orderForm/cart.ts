@@ -33,7 +33,7 @@ export function addProduct(cart: readonly CartLine[], product: Product): CartLin
     costPrice: product.cost_price ?? 0,
     subtotal: unitPrice,
   };
-  // A product record without a specification or unit gives a line without one, and the body then leaves the key out.
+  // A product record without a package size or unit gives a line without one, and the body then leaves the key out.
   if ('spec' in product) line.spec = product.spec;
   if ('unit' in product) line.unit = product.unit;
   return [...cart, line];

@@ -6,7 +6,7 @@ export const GRID_SIZE = 20;
 const contains = (value: unknown, search: string) => typeof value === 'string' && value.includes(search);
 
 /**
- * The first 20 active products, in list order, whose name or specification
+ * The first 20 active products, in list order, whose name or package size
  * holds the search text as typed (case-sensitive, not trimmed).
  */
 export function gridProducts(products: readonly Product[], search: string): Product[] {

@@ -51,7 +51,7 @@ describe('cart', () => {
     expect(cart).toEqual([line('p1', { quantity: 2, unitPrice: 12.5, subtotal: 25 })]);
   });
 
-  it('a product without prices, specification or unit gives a line at 0 without them', () => {
+  it('a product without prices, package size or unit gives a line at 0 without them', () => {
     const bare = { id: 'p9', name: '散装', is_active: true, sell_price: null, cost_price: null } as unknown as Product;
     expect(addProduct([], bare)).toEqual([
       { productId: 'p9', productName: '散装', quantity: 1, unitPrice: 0, costPrice: 0, subtotal: 0 },
@@ -94,7 +94,7 @@ describe('product grid', () => {
   it.each([
     ['no search: the first 20 active products in list order', '', 20, '2'],
     ['a name part, inactive matches left out', '商品1', 8, '10'],
-    ['a specification part', '50kg', 20, '2'],
+    ['a package-size part', '50kg', 20, '2'],
     ['case-sensitive', 'kG', 0, undefined],
     ['not trimmed', ' 商品', 0, undefined],
   ])('%s', (_case, search, count, first) => {
@@ -132,7 +132,7 @@ describe('create body', () => {
     );
   });
 
-  it('leaves out empty notes, no date, an unknown customer’s name, and a line’s missing specification and unit; a free cart is paid', () => {
+  it('leaves out empty notes, no date, an unknown customer’s name, and a line’s missing package size and unit; a free cart is paid', () => {
     const bare: CartLine = { productId: 'p9', productName: '散装', quantity: 1, unitPrice: 0, costPrice: 0, subtotal: 0 };
     const free = line('p2', { spec: null, unitPrice: 0, subtotal: 0 });
     const body = buildCreateBody(form({ customerId: 'gone', cart: [bare, free] }), undefined);
