@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "bench_app.h"
 #include "config/context.h"
 #include "services/factories.h"
 
@@ -34,11 +35,8 @@ int main(int argc, char** argv) {
   const int queued = argc > 1 ? std::atoi(argv[1]) : 120;
   const int hold_seconds = argc > 2 ? std::atoi(argv[2]) : 60;
 
-  // A private home, so the benchmark never touches a real user's database.
-  std::string root = (std::filesystem::temp_directory_path() / "sorv-bench-XXXXXX").string();
-  if (::mkdtemp(root.data()) == nullptr) return 1;
-  ::setenv("HOME", root.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  const std::string root = sorv::bench::make_private_home();
+  if (root.empty()) return 1;
 
   sorv::config::ShellContext context;
   sorv::config::build_context(context, sorv::config::embedded_assets());

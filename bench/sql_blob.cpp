@@ -6,14 +6,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "app/app.h"
+#include "bench_app.h"
 #include "bridge/wire.h"
 #include "config/context.h"
 #include "services/factories.h"
@@ -21,23 +19,7 @@
 namespace {
 
 using nlohmann::json;
-
-sorv::bridge::InvokeResponse invoke_and_wait(sorv::App& app, const std::string& command, json args) {
-  sorv::bridge::InvokeRequest request;
-  request.command = command;
-  request.body = sorv::bridge::Payload::of_json(std::move(args));
-  std::mutex mutex;
-  std::condition_variable done;
-  std::optional<sorv::bridge::InvokeResponse> answer;
-  app.invoke(std::move(request), [&](sorv::bridge::InvokeResponse response) {
-    std::lock_guard lock(mutex);
-    answer = std::move(response);
-    done.notify_one();
-  });
-  std::unique_lock lock(mutex);
-  done.wait(lock, [&] { return answer.has_value(); });
-  return std::move(*answer);
-}
+using sorv::bench::invoke_and_wait;
 
 double peak_mib() {
   rusage usage{};
@@ -49,10 +31,8 @@ double peak_mib() {
 
 int main(int argc, char** argv) {
   const long mib = argc > 1 ? std::atol(argv[1]) : 20;
-  std::string root = (std::filesystem::temp_directory_path() / "sorv-bench-XXXXXX").string();
-  if (::mkdtemp(root.data()) == nullptr) return 1;
-  ::setenv("HOME", root.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  const std::string root = sorv::bench::make_private_home();
+  if (root.empty()) return 1;
 
   sorv::config::ShellContext context;
   sorv::config::build_context(context, sorv::config::embedded_assets());

@@ -1,17 +1,14 @@
 // One "plugin:sql|select" of one row, dispatched in-process through the
 // application's bridge (grant check, worker pool, the connection's own thread)
 // and, for comparison, through the service's handler directly.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "app/app.h"
+#include "bench_app.h"
 #include "config/context.h"
 #include "services/factories.h"
 #include "sql_products.h"
@@ -20,26 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+using sorv::bench::invoke_and_wait;
 
 constexpr int kWarmUp = 500;
 constexpr int kRounds = 20000;
-
-sorv::bridge::InvokeResponse invoke_and_wait(sorv::App& app, const std::string& command, json args) {
-  sorv::bridge::InvokeRequest request;
-  request.command = command;
-  request.body = sorv::bridge::Payload::of_json(std::move(args));
-  std::mutex mutex;
-  std::condition_variable done;
-  std::optional<sorv::bridge::InvokeResponse> answer;
-  app.invoke(std::move(request), [&](sorv::bridge::InvokeResponse response) {
-    std::lock_guard lock(mutex);
-    answer = std::move(response);
-    done.notify_one();
-  });
-  std::unique_lock lock(mutex);
-  done.wait(lock, [&] { return answer.has_value(); });
-  return std::move(*answer);
-}
 
 void print_figures(const char* what, std::vector<double>& micros) {
   std::sort(micros.begin(), micros.end());
@@ -68,11 +49,8 @@ std::vector<double> measure(Call call) {
 }  // namespace
 
 int main() {
-  // A private home, so the benchmark never touches a real user's database.
-  std::string root = (std::filesystem::temp_directory_path() / "sorv-bench-XXXXXX").string();
-  if (::mkdtemp(root.data()) == nullptr) return 1;
-  ::setenv("HOME", root.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  const std::string root = sorv::bench::make_private_home();
+  if (root.empty()) return 1;
 
   sorv::config::ShellContext context;
   sorv::config::build_context(context, sorv::config::embedded_assets());
