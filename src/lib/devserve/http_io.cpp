@@ -36,17 +36,6 @@ bool clean_head_line(const std::string& line) {
   return line.find_first_of(std::string("\r\0", 2)) == std::string::npos;
 }
 
-bool send_everything(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 ReadStatus read_chunked(SocketReader& reader, bridge::Bytes& body, std::size_t limit) {
   while (true) {
     std::string line;
@@ -220,7 +209,16 @@ ReadStatus read_request_body(SocketReader& reader, HttpRequest& request, std::si
   return s == ReadStatus::Closed ? ReadStatus::Bad : s;
 }
 
-bool send_all(int fd, const char* data, std::size_t size) { return send_everything(fd, data, size); }
+bool send_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 std::string reason_phrase(int status) {
   switch (status) {
@@ -257,7 +255,7 @@ std::string reason_phrase(int status) {
 
 bool write_continue(int fd) {
   static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-  return send_everything(fd, kContinue, sizeof kContinue - 1);
+  return send_all(fd, kContinue, sizeof kContinue - 1);
 }
 
 bool write_response(int fd, const HttpResponse& response, bool keep_alive, bool head_only) {
@@ -267,9 +265,9 @@ bool write_response(int fd, const HttpResponse& response, bool keep_alive, bool 
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-  if (!send_everything(fd, head.data(), head.size())) return false;
+  if (!send_all(fd, head.data(), head.size())) return false;
   if (head_only || response.body.empty()) return true;
-  return send_everything(fd, reinterpret_cast<const char*>(response.body.data()), response.body.size());
+  return send_all(fd, reinterpret_cast<const char*>(response.body.data()), response.body.size());
 }
 
 }  // namespace sorv::devserve
