@@ -6,8 +6,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { billingForm, cachedRows, newestOrder, orderList, sampleShop, signedInClient, toastWith } from '../lib/orders.mjs';
-import { navColumn } from '../lib/session.mjs';
+import { billingForm, cachedRows, newestOrder, orderList, sampleShop, toastWith } from '../lib/orders.mjs';
+import { navColumn, signedInClient } from '../lib/session.mjs';
 import { eventually } from '../lib/wait.mjs';
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { WINDOW } from '../lib/browser.mjs';
-import { cachedRows, orderList, sampleShop, signedInClient, toastWith } from '../lib/orders.mjs';
+import { cachedRows, orderList, sampleShop, toastWith } from '../lib/orders.mjs';
+import { signedInClient } from '../lib/session.mjs';
 import { eventually } from '../lib/wait.mjs';
 
 const shop = sampleShop();

@@ -15,10 +15,9 @@ import {
   pictureLoaded,
   productCards,
   shopService,
-  signedInClient,
   toast,
 } from '../lib/products.mjs';
-import { navColumn } from '../lib/session.mjs';
+import { navColumn, signedInClient } from '../lib/session.mjs';
 import { startStandin } from '../lib/standin.mjs';
 
 let standin;

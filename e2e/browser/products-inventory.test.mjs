@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
 
-import { openProductList, pictureLoaded, shopService, signedInClient, toast } from '../lib/products.mjs';
-import { navColumn } from '../lib/session.mjs';
+import { openProductList, pictureLoaded, shopService, toast } from '../lib/products.mjs';
+import { navColumn, signedInClient } from '../lib/session.mjs';
 import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
 

@@ -2,6 +2,7 @@
 // the test control socket: find by text, click, type; and the way from the
 // sign-in page to an order's detail page.
 
+import { serviceClient } from '../lib/standin.mjs';
 import { waitFor } from './harness.mjs';
 
 export const OWNER = { email: 'owner@sorv.test', password: 'sorv1234' };
@@ -51,12 +52,7 @@ export function pageHands(control) {
 
 /** The owner's orders as the service holds them. */
 export async function ownerOrders(origin) {
-  const call = async (method, path, token, body) =>
-    (await fetch(`${origin}/api${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-      body: body && JSON.stringify(body),
-    })).json();
-  const { accessToken } = await call('POST', '/auth/login', null, OWNER);
-  return (await call('GET', '/orders', accessToken)).orders;
+  const call = serviceClient(origin);
+  const { accessToken } = await call('POST', '/auth/login', { body: OWNER });
+  return (await call('GET', '/orders', { token: accessToken })).orders;
 }

@@ -3,7 +3,7 @@
 
 import { after, before, beforeEach } from 'node:test';
 
-import { OWNER, navColumn, openClient, signIn, waitForPull } from './session.mjs';
+import { OWNER, navColumn } from './session.mjs';
 import { startStandin } from './standin.mjs';
 
 // The stand-in's API as the shop's owner calls it from another till: to read
@@ -37,14 +37,6 @@ export function sampleShop() {
     await shop.service.signIn();
   });
   return shop;
-}
-
-export async function signedInClient(t) {
-  const client = await openClient();
-  t.after(() => client.close());
-  await signIn(client.page);
-  await waitForPull(client.page);
-  return client;
 }
 
 export const orderList = (page) => ({

@@ -3,7 +3,7 @@
 
 import { fileURLToPath } from 'node:url';
 
-import { OWNER, navColumn, openClient, signIn, waitForPull } from './session.mjs';
+import { OWNER, navColumn } from './session.mjs';
 
 export const PHOTO = fileURLToPath(new URL('../fixtures/product-photo.png', import.meta.url));
 
@@ -24,15 +24,6 @@ export function shopService(standin) {
     shop: () => call('GET', '/shops/my'),
     movements: async () => (await call('GET', '/stock-records')).records,
   };
-}
-
-// A signed-in client whose first pull has finished.
-export async function signedInClient(t, account = OWNER) {
-  const client = await openClient();
-  t.after(() => client.close());
-  await signIn(client.page, account);
-  await waitForPull(client.page);
-  return client;
 }
 
 export const toast = (page, type, text) => page.locator(`[data-toast-type="${type}"]`, { hasText: text });

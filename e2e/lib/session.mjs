@@ -75,5 +75,14 @@ export async function waitForPull(page, timeout = 15000) {
   await navColumn(page).syncDone.waitFor({ timeout });
 }
 
+// A signed-in client whose first pull has finished; closed when the test ends.
+export async function signedInClient(t, account = OWNER) {
+  const client = await openClient();
+  t.after(() => client.close());
+  await signIn(client.page, account);
+  await waitForPull(client.page);
+  return client;
+}
+
 // Reads `localStorage` of the page's origin.
 export const localStorageItem = (page, key) => page.evaluate((k) => window.localStorage.getItem(k), key);

@@ -3,10 +3,10 @@ import { Package, RefreshCw } from 'lucide-react';
 import type { StockRecord } from '../core/api/types';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { SearchField } from '../core/ui/SearchField';
 import { FilterChips } from './FilterChips';
 import { MovementCard } from './MovementCard';
 import { ALL_TYPES, shownMovements, TYPE_CHIPS } from './movements';
-import { SearchField } from './SearchField';
 
 interface MovementsTabProps {
   records: readonly StockRecord[];
@@ -62,7 +62,7 @@ export function MovementsTab({ records, loading, onLoad }: MovementsTabProps) {
   return (
     <>
       <div className="mb-4 flex flex-col gap-3">
-        <SearchField value={query} onChange={setQuery} placeholder="搜索商品、原因、操作人..." />
+        <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品、原因、操作人..." />
         <FilterChips label="出入库类型" options={TYPE_CHIPS} selected={type} onSelect={setType} />
       </div>
       {body}

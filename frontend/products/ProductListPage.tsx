@@ -5,11 +5,11 @@ import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
+import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
 import { FilterChips } from './FilterChips';
 import { CARD_HEIGHT, ProductCard } from './ProductCard';
 import { ALL_CATEGORIES, categoryChips, listedAt, listSearchTexts } from './productFilters';
-import { SearchField } from './SearchField';
 import { countActiveLowStock } from './stock';
 import { StockAlertButton } from './StockAlertButton';
 import { useGridColumns, inRows } from './useGridColumns';
@@ -49,7 +49,7 @@ export function ProductListPage() {
         }
       />
       <div className="mb-4 flex flex-col gap-3">
-        <SearchField value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
+        <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
         <FilterChips label="商品分类" options={chips} selected={chip} onSelect={setChip} />
       </div>
       {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its cards where

@@ -7,11 +7,11 @@ import { productById } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
 import { FilterChips } from './FilterChips';
 import { stockedAt, stockSearchTexts, type StockChip } from './productFilters';
-import { SearchField } from './SearchField';
 import { activeByStock, parseStockText, stockOf, type InventoryFigures } from './stock';
 import { STOCK_ROW_HEIGHT, StockRow, type StockEdit } from './StockRow';
 
@@ -60,7 +60,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   return (
     <>
       <div className="mb-4 flex flex-col gap-3">
-        <SearchField value={query} onChange={setQuery} placeholder="搜索商品..." />
+        <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品..." />
         <FilterChips label="库存状态" options={chips} selected={chip} onSelect={(v) => setChip(v as StockChip)} />
       </div>
       <GlassCard padding="sm" flat>
