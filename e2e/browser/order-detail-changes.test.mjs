@@ -26,7 +26,10 @@ test('a status choice is sent alone and kept; the lines and the document stay', 
   await eventually(async () => (await ctx.service.order(ctx.order.id)).status === 'COMPLETED', { what: 'the new status' });
   const after = await ctx.service.order(ctx.order.id);
   assert.deepEqual([after.items, after.details, after.notes], [before.items, before.details, before.notes]);
-  assert.equal(await page.getByLabel('订单状态').inputValue(), 'completed');
+  // The service holds the status before its answer reaches the page, which shows the choice only then.
+  const shown = () => page.getByLabel('订单状态').inputValue();
+  await eventually(async () => (await shown()) === 'completed', { what: 'the shown status' }).catch(() => undefined);
+  assert.equal(await shown(), 'completed');
   assert.equal((await lastPut(ctx.order.id)).length, 1);
 });
 

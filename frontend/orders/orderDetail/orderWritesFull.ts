@@ -8,7 +8,7 @@ import { apiClient } from '../../core/api/client';
 import type { Order } from '../../core/api/types';
 import { failureToast } from '../../core/format/failure';
 import { orderWrites } from '../../core/state/records';
-import { useAppStore } from '../../core/state/appStore';
+import { orderById } from '../../core/state/selectors';
 import { toast } from '../../core/ui/toast';
 import type { OrderUpdateBody } from '../orderUpdateBody';
 import { heldDetails, holdsDocument, parseOrderDetails, type OrderDetails } from './orderDetails';
@@ -31,8 +31,6 @@ export interface FullWrite {
   changeDetails?: (doc: OrderDetails) => OrderDetails;
 }
 
-const storeOrder = (id: string) => useAppStore.getState().orders.find((o) => o.id === id);
-
 /**
  * PUT /orders/{id} with the full body built from the store order as it is now
  * and `loaded`; on success the store order takes the sent document (as JSON
@@ -40,12 +38,12 @@ const storeOrder = (id: string) => useAppStore.getState().orders.find((o) => o.i
  */
 export async function sendFullUpdate(orderId: string, loaded: Order | null, { overrides = {}, changeDetails }: FullWrite = {}) {
   if (!loaded) throw new LinesNotLoaded();
-  let store = storeOrder(orderId);
+  let store = orderById(orderId);
   if (!store) throw new Error('订单不存在');
   let base = heldDetails(store, loaded);
   if (!holdsDocument(store, loaded)) {
     base = (await apiClient.getOrder(orderId)).details;
-    store = storeOrder(orderId) ?? store;
+    store = orderById(orderId) ?? store;
   }
   const details = changeDetails ? JSON.stringify(changeDetails(parseOrderDetails(base))) : base;
   const body = toOrderPayload(store, loaded, { ...overrides, details });
