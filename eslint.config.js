@@ -54,6 +54,10 @@ export default [
     settings: {
       'import/parsers': { '@typescript-eslint/parser': ['.ts', '.tsx'] },
       'import/resolver': { node: { extensions: ['.ts', '.tsx', '.js', '.mjs'] } },
+      // The cycle check follows imports only among our own files: a cycle
+      // cannot pass through a package, and reading every module of the
+      // packages (lucide-react alone has thousands) took minutes.
+      'import/ignore': ['node_modules'],
     },
     linterOptions: { reportUnusedDisableDirectives: 'error' },
     rules: {
