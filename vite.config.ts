@@ -28,10 +28,20 @@ export default defineConfig({
   },
   test: {
     root: '.',
-    include: ['frontend/**/*.test.{ts,tsx}'],
-    environment: 'jsdom',
     restoreMocks: true,
     // Page tests render whole screens; on a busy machine the 5 s default cut them off.
     testTimeout: 20000,
+    // Only tests that draw pay for a DOM: the .tsx ones render React, and a
+    // .ts test that needs one says so with a `// @vitest-environment jsdom`
+    // line; the rest run on plain Node.
+    // Worker threads start in a fraction of a fork's time, and half the
+    // cores leave room for the rest of the run: on a loaded machine a worker
+    // that took a minute to start was given up and its file never ran.
+    pool: 'threads',
+    maxWorkers: '50%',
+    projects: [
+      { extends: true, test: { name: 'draws', include: ['frontend/**/*.test.tsx'], environment: 'jsdom' } },
+      { extends: true, test: { name: 'logic', include: ['frontend/**/*.test.ts'], environment: 'node' } },
+    ],
   },
 });

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiClient } from './client';
 import { API_BASE_URL, IMAGE_BASE_URL, IMAGE_BUCKET } from './config';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { Customer, Order, OrderItem, Product } from '../../core/api/types';
 import { buildDeliveryNoteHtml, buildSalesVoucherHtml, buildStatementHtml, orderPageUrl, type PrintData } from '.';
