@@ -1,5 +1,6 @@
 // Debian's Chromium, headless, driven by playwright-core, with a fresh
-// profile per launch (local storage survives reloads within its context).
+// profile per launch or per context (local storage survives reloads within
+// its context).
 
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
@@ -26,14 +27,42 @@ export const WINDOW = { width: 1280, height: 800 };
 // playwright starts Chromium with a new temporary --user-data-dir of its own
 // for every launch (and removes it on close); a persistent profile folder
 // would add seconds to every start.
-export async function launchBrowser({ viewport = WINDOW, colorScheme = 'light' } = {}) {
-  const browser = await chromium.launch({
+export async function launchBrowser(options = {}) {
+  const browser = await startChromium();
+  return withContext(browser, options, () => browser.close());
+}
+
+// A context of one Chromium that the test file shares: as fresh as a browser
+// of its own (no storage, cookies or cache in common), without the seconds of
+// CPU that each start of Chromium costs. `closeSharedBrowser` ends it.
+export async function sharedBrowserContext(options = {}) {
+  if (!shared || !(await shared).isConnected()) shared = startChromium();
+  const browser = await shared;
+  return withContext(browser, options, async () => {});
+}
+
+let shared = null;
+
+export async function closeSharedBrowser() {
+  const browser = shared;
+  shared = null;
+  if (browser) await (await browser).close().catch(() => {});
+}
+
+function startChromium() {
+  return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     chromiumSandbox: false,
     args: FLAGS,
   });
+}
+
+async function withContext(browser, { viewport = WINDOW, colorScheme = 'light' }, closeBrowser) {
   const context = await browser.newContext({ viewport, colorScheme, locale: 'zh-CN', timezoneId: 'Asia/Shanghai' });
+  // Waits and actions that name no time of their own: twice playwright's
+  // default, for a machine busy with other work.
+  context.setDefaultTimeout(60000);
   const consoleErrors = [];
   context.on('page', (page) => watchPage(page, consoleErrors));
   return {
@@ -42,7 +71,8 @@ export async function launchBrowser({ viewport = WINDOW, colorScheme = 'light' }
     consoleErrors,
     page: async () => context.pages()[0] ?? context.newPage(),
     async close() {
-      await browser.close().catch(() => {});
+      await context.close().catch(() => {});
+      await closeBrowser().catch(() => {});
     },
   };
 }

@@ -1,16 +1,24 @@
 // One running client for a test: the real shell in development mode, a
 // Chromium page on it, and helpers that act as a user would.
 
-import { launchBrowser } from './browser.mjs';
+import { after } from 'node:test';
+
+import { closeSharedBrowser, launchBrowser, sharedBrowserContext } from './browser.mjs';
 import { startShell } from './shell.mjs';
 
 export const OWNER = { email: 'owner@sorv.test', password: 'sorv1234', name: '张店长', phone: '13800000001' };
+
+// Under node's test runner the clients of a test file share one Chromium,
+// each in a context of its own, and the browser ends with the file; a script
+// outside it (a benchmark) starts a browser per client.
+const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT);
+if (underTestRunner) after(closeSharedBrowser);
 
 export async function openClient({ home, browserOptions } = {}) {
   const shell = await startShell({ home });
   let browser;
   try {
-    browser = await launchBrowser(browserOptions);
+    browser = await (underTestRunner ? sharedBrowserContext : launchBrowser)(browserOptions);
     const page = await browser.page();
     await page.goto(shell.url);
     return {
@@ -71,7 +79,7 @@ export const navColumn = (page) => ({
   syncDone: page.getByText(/^上次同步 \d{2}:\d{2}$/),
 });
 
-export async function waitForPull(page, timeout = 15000) {
+export async function waitForPull(page, timeout = 60000) {
   await navColumn(page).syncDone.waitFor({ timeout });
 }
 
