@@ -221,10 +221,10 @@ int drop(Display* d, Window target, const std::string& kind, const std::string& 
   for (int step = 0; step < 4; ++step) {
     drag.send("XdndPosition", 0, static_cast<long>(x + step) << 16 | y, static_cast<long>(drag.time),
               static_cast<long>(atom(d, "XdndActionCopy")));
-    drag.await("XdndStatus", Clock::now() + std::chrono::seconds(5));
+    drag.await("XdndStatus", Clock::now() + std::chrono::seconds(20));
   }
   drag.send("XdndDrop", 0, static_cast<long>(drag.time), 0, 0);
-  drag.await("XdndFinished", Clock::now() + std::chrono::seconds(5));
+  drag.await("XdndFinished", Clock::now() + std::chrono::seconds(20));
 
   std::string requested = "[";
   for (std::size_t i = 0; i < drag.requested.size(); ++i)

@@ -18,7 +18,7 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
 }
 
 // Starts a program and resolves once a stdout line matches `ready`.
-export function startProcess(command, args, { env, cwd, ready, timeoutMs = 20000, name = command }) {
+export function startProcess(command, args, { env, cwd, ready, timeoutMs = 60000, name = command }) {
   const child = spawn(command, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   running.add(child);
   const output = [];

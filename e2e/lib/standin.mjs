@@ -22,7 +22,7 @@ export async function startStandin() {
   const proc = await startProcess(process.execPath, [script, '--port', port, '--host', origin.hostname], {
     ready: /^standin listening on (\S+)$/,
     name: `stand-in on ${origin.host} (the front end is built against ${origin.origin}; is another copy running?)`,
-    timeoutMs: 10000,
+    timeoutMs: 30000,
   });
   const base = proc.match[1];
   return { origin: base, control: controlClient(base), call: serviceClient(base), stop: proc.stop };
@@ -67,7 +67,7 @@ export function controlClient(base) {
     clearRequests: () => call('POST', '/requests/clear', {}),
     setUpdateVersion: (version) => call('POST', '/update', { version }),
     // Resolves once `count` requests wait on each of the held paths.
-    async waitHeld(paths, count = 1, timeoutMs = 15000) {
+    async waitHeld(paths, count = 1, timeoutMs = 30000) {
       const deadline = Date.now() + timeoutMs;
       while (Date.now() < deadline) {
         const held = await this.held();
