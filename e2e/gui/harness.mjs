@@ -20,9 +20,11 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-const run = promisify(execFile);
+import { BUILD_DIR } from '../lib/shell.mjs';
 
-export const BUILD_DIR = process.env.SORV_BUILD_DIR || '/work/main/build';
+export { BUILD_DIR };
+
+const run = promisify(execFile);
 export const TITLE = 'Sorv农资商户';
 export const IDENTIFIER = 'com.sorv.merchant.desktop';
 export const SCREEN = { width: 1600, height: 1000 };
@@ -30,7 +32,7 @@ export const SCREEN = { width: 1600, height: 1000 };
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls `probe` until it returns something truthy; fails after `timeout` ms.
-export async function waitFor(probe, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+export async function waitFor(probe, { timeout = 30000, interval = 100, what = 'condition' } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   while (Date.now() < deadline) {

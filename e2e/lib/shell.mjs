@@ -11,9 +11,12 @@ import { REPO_ROOT } from './standin.mjs';
 
 export const IDENTIFIER = 'com.sorv.merchant.desktop';
 
+// The build folder: SORV_BUILD_DIR (relative to the checkout, as for
+// scripts/build.sh), else the checkout's build/.
+export const BUILD_DIR = path.resolve(REPO_ROOT, process.env.SORV_BUILD_DIR || 'build');
+
 export function shellBinary() {
-  const buildDir = process.env.SORV_BUILD_DIR || path.join(REPO_ROOT, 'build');
-  return path.join(buildDir, 'sorv');
+  return path.join(BUILD_DIR, 'sorv');
 }
 
 export async function makeHome() {
