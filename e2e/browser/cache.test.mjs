@@ -83,8 +83,9 @@ describe('a cache file of another version', () => {
           CACHED_ROWS.product, 'the cached product row is kept');
         assert.equal(await scalar(shell, 'SELECT count(*) FROM order_items'), 1);
       } else {
+        // The held pull began only after the lists were read from the cache,
+        // so whatever the cache could show is on screen by now.
         await page.getByText('还没有客户').waitFor();
-        await page.waitForTimeout(500);
         assert.equal(await page.getByText(CACHED_ROWS.customer).count(), 0, 'nothing of the newer file is shown');
         assert.equal(await scalar(shell, 'SELECT count(*) FROM customers'), 0);
         const tables = (await sql(shell, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))
@@ -128,8 +129,8 @@ describe('a cache shared by two accounts', () => {
     for (const table of ['products', 'customers', 'orders', 'order_items']) {
       assert.equal(await scalar(shell, `SELECT count(*) FROM ${table}`), 0, `${table} emptied`);
     }
+    // The held pull began only after the lists were read from the cache.
     await page.getByText('还没有客户').waitFor();
-    await page.waitForTimeout(500);
     assert.equal(await page.getByText('王建国').count(), 0, 'the first shop\'s customers are not shown');
     assert.equal(await navColumn(page).badge.count(), 0, 'nor its low stock');
 
@@ -160,9 +161,14 @@ describe('records gone from the service', () => {
       db: DB, query: 'INSERT INTO order_items (id,order_id,product_name) VALUES (?,?,?)',
       values: ['orphan-item', 'order-gone', '已删订单的商品'],
     });
+    const syncedBefore = await scalar(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at']);
     await page.getByText(/^上次同步 /).click();
-    await eventually(async () => (await scalar(shell, 'SELECT count(*) FROM customers WHERE id=?', [gone.id])) === 0,
-      { what: 'the deleted customer to leave the cache' });
+    // The write-back notes the time of its pull last: once it has, every prune is done.
+    await eventually(async () =>
+      (await scalar(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at'])) !== syncedBefore,
+    { what: 'the write-back of the second pull' });
+    assert.equal(await scalar(shell, 'SELECT count(*) FROM customers WHERE id=?', [gone.id]), 0,
+      'the deleted customer has left the cache');
     assert.equal(await scalar(shell, 'SELECT count(*) FROM customers'), customers.length - 1);
     assert.equal(await scalar(shell, 'SELECT name FROM products WHERE id=?', ['changed-here']), '本地改动的商品');
     assert.equal(await scalar(shell, 'SELECT count(*) FROM order_items WHERE id=?', ['orphan-item']), 0);
