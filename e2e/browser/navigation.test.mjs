@@ -7,6 +7,7 @@ import { after, before, beforeEach, test } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
 import { localStorageItem, navColumn, openClient, signIn, waitForPull } from '../lib/session.mjs';
 import { startStandin } from '../lib/standin.mjs';
+import { eventually } from '../lib/wait.mjs';
 
 const DEFAULT_ORDER = ['home', 'orders', 'products', 'customers', 'delivery', 'inventory', 'profit-stats',
   'region-analysis'];
@@ -116,8 +117,11 @@ test('each stored layout is drawn at its width after a reload', async (t) => {
     await page.reload();
     const column = page.locator(`aside[data-layout="${layout}"]`);
     await column.waitFor();
-    await page.waitForTimeout(400); // the column's width animates over 0.3 s
-    assert.equal(Math.round((await column.boundingBox()).width), width, `${layout} width`);
+    // The column's width animates: its width counts once no animation runs on it.
+    const settled = await eventually(
+      () => column.evaluate((aside) => (aside.getAnimations().length === 0 ? aside.getBoundingClientRect().width : null)),
+      { what: `the ${layout} column's width to settle` });
+    assert.equal(Math.round(settled), width, `${layout} width`);
     const nav = navColumn(page);
     assert.equal(await nav.signOut.count(), hasSync ? 1 : 0, `${layout} sign-out button`);
     assert.equal(await column.getByText(/点击同步数据|上次同步|同步中/).count(), hasSync ? 1 : 0, `${layout} sync`);

@@ -221,11 +221,15 @@ test('"新增客户" comes back to an empty form that offers the new customer; C
 
   await form.notes.click();
   await page.keyboard.press('Control+s');
-  await page.waitForTimeout(300);
-  assert.deepEqual(await posts(), [], 'Ctrl+S in a field does nothing');
+  // Keys are handled in order: once the note typed after the shortcut is in
+  // the field, the shortcut has had its turn, and the form is still there.
+  await page.keyboard.type('放门口');
+  await page.waitForFunction(() => document.activeElement?.value === '放门口');
   await page.getByRole('heading', { name: '新建订单' }).click();
   await page.keyboard.press('Control+s');
   await detailPage(page).waitFor();
-  assert.equal((await newestOrder(shop.service)).customerName, '新来的刘大姐');
-  assert.equal((await posts()).length, 1);
+  const saved = await newestOrder(shop.service);
+  assert.equal(saved.customerName, '新来的刘大姐');
+  assert.equal(saved.notes, '放门口', 'the one save is the one made outside the field');
+  assert.equal((await posts()).length, 1, 'Ctrl+S in a field does nothing');
 });

@@ -16,12 +16,14 @@ const wholeYuan = (n) => `¥${Math.round(n).toLocaleString('zh-CN')}`;
 const sampleOrder = async (customerName, status) =>
   (await shop.service.orders()).find((o) => o.customerName === customerName && o.status === status);
 
-async function longPress(page, locator, ms = 900) {
-  await locator.scrollIntoViewIfNeeded();
-  const box = await locator.boundingBox();
+// Holds the pointer down on the card until the long press has selected it,
+// then lets go.
+async function longPress(page, card) {
+  await card.scrollIntoViewIfNeeded();
+  const box = await card.boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
-  await page.waitForTimeout(ms);
+  await card.and(page.locator('[aria-pressed="true"]')).waitFor();
   await page.mouse.up();
 }
 
@@ -118,7 +120,7 @@ test('a long press selects its order, and the release does not take it back', as
   const [first, second] = await list.cards.evaluateAll((cards) => cards.slice(0, 2).map((c) => c.dataset.orderId));
 
   // A short press opens the order.
-  await longPress(page, list.card(first), 150);
+  await list.card(first).click();
   await page.getByRole('heading', { name: '订单详情' }).waitFor();
   await list.open();
 
