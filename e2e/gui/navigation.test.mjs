@@ -10,7 +10,7 @@ import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { sleep, startDesktop, waitFor } from './harness.mjs';
+import { startDesktop, waitFor } from './harness.mjs';
 
 let desktop;
 let control;
@@ -73,21 +73,22 @@ describe('dropped from outside', () => {
     const result = await drop('file', file, [30, 30]);
     assert.equal(result.status, true, 'the window answered the drag');
     assert.equal(result.accepted, false);
-    await sleep(500);
+    // The window refused the drop and has told the drag source it is done
+    // with it: nothing was handed to the page.
+    assert.equal(result.finished, true);
     await stillOnThePage();
   });
 
   test('a file dropped on a text field leaves the field as it was', async () => {
     const before = await fieldValues();
-    await drop('file', file, await centreOf('input[type=email]'));
-    await sleep(500);
+    assert.equal((await drop('file', file, await centreOf('input[type=email]'))).finished, true);
     assert.deepEqual(await fieldValues(), before);
     await stillOnThePage();
   });
 
   test('a link dropped on the page does not open it there', async () => {
-    await drop('url', 'https://example.com/', [30, 30]);
-    await sleep(500);
+    const result = await drop('url', 'https://example.com/', [30, 30]);
+    assert.deepEqual([result.accepted, result.finished], [false, true]);
     await stillOnThePage();
   });
 
@@ -132,15 +133,20 @@ describe('dropped from outside', () => {
 });
 
 describe('going elsewhere', () => {
-  for (const [name, script] of [
-    ['a script sets location to a web address', "location.href = 'https://example.com/'"],
-    ['a script sets location to a local file', `location.href = 'file://${'/etc/hostname'}'`],
-    ['a plain link to a web address is followed', "const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.append(a); a.click()"],
-    ['a form is sent to a web address', "const f = document.createElement('form'); f.action = 'https://example.com/'; f.method = 'post'; document.body.append(f); f.submit()"],
+  // Where the page is, is looked at once the engine is done with the address:
+  // a web address gets a load that ends (refused or failed); a local file the
+  // engine refuses to a page of another origin before any load, when it
+  // carries out the scheduled navigation, so a later task of the page is enough.
+  for (const [name, script, done] of [
+    ['a script sets location to a web address', "location.href = 'https://example.com/'", 'load'],
+    ['a script sets location to a local file', `location.href = 'file://${'/etc/hostname'}'`, 'refusal'],
+    ['a plain link to a web address is followed', "const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.append(a); a.click()", 'load'],
+    ['a form is sent to a web address', "const f = document.createElement('form'); f.action = 'https://example.com/'; f.method = 'post'; document.body.append(f); f.submit()", 'load'],
   ]) {
     test(`${name}: the page stays`, async () => {
-      await control.evalJs(`${script}; return true`);
-      await sleep(500);
+      const { loads } = await control.state();
+      await control.evalJs(`${script}; await new Promise((next) => setTimeout(next)); return true`);
+      if (done === 'load') await waitFor(async () => (await control.state()).loads > loads, { what: 'the load to end' });
       await stillOnThePage();
     });
   }
@@ -164,37 +170,45 @@ describe('going elsewhere', () => {
 
 describe('inside the page', () => {
   test('drag and drop between elements of the page still works, with the real mouse', async () => {
-    await control.evalJs(`window.__moved = null;
+    await control.evalJs(`window.__moved = null; window.__seen = { over: 0, down: 0, dragging: 0, overTarget: 0 };
       const box = (id, left) => Object.assign(document.createElement('div'), { id, textContent: id });
       const from = box('drag-from'), to = box('drag-to');
       from.draggable = true;
       for (const [el, left] of [[from, 300], [to, 700]])
         el.style.cssText = 'position:fixed;top:300px;left:' + left + 'px;width:120px;height:80px;z-index:99999;background:#9cf';
-      from.addEventListener('dragstart', (e) => e.dataTransfer.setData('text/plain', 'entry 3'));
-      to.addEventListener('dragover', (e) => { e.preventDefault(); window.__over = true; });
+      from.addEventListener('mousemove', () => window.__seen.over++);
+      from.addEventListener('mousedown', () => window.__seen.down++);
+      from.addEventListener('dragstart', (e) => { window.__seen.dragging++; e.dataTransfer.setData('text/plain', 'entry 3'); });
+      to.addEventListener('dragover', (e) => { e.preventDefault(); window.__seen.overTarget++; });
       to.addEventListener('drop', (e) => { e.preventDefault(); window.__moved = e.dataTransfer.getData('text/plain'); });
       document.body.append(from, to);
       return true`);
     const [fx, fy] = await centreOf('#drag-from');
     const [tx, ty] = await centreOf('#drag-to');
-    // At a hand's pace: the page must see the press before the pointer moves
-    // off, and the drag must be over the target before the release.
+    // As a hand does it, each step once the page has seen the one before:
+    // the pointer over the source, the press, the drag begun, and the drag
+    // over the target, before the release.
     const x = (args) => desktop.x('xdotool', args);
     const moveTo = (px, py) => x(['mousemove', '--window', windowId, String(Math.round(px)), String(Math.round(py))]);
-    await moveTo(fx, fy);
-    await sleep(200);
+    const seen = (what) => control.evalJs(`return window.__seen.${what}`);
+    await waitFor(async () => {
+      await moveTo(fx + 1, fy);
+      await moveTo(fx, fy);
+      return (await seen('over')) > 0;
+    }, { what: 'the pointer over the source' });
     await x(['mousedown', '1']);
-    await sleep(300);
-    for (let step = 1; step <= 20; step++) {
+    await waitFor(async () => (await seen('down')) > 0, { what: 'the press on the source' });
+    for (let step = 1; step <= 20 && (await seen('dragging')) === 0; step++) {
       await moveTo(fx + ((tx - fx) * step) / 20, fy + ((ty - fy) * step) / 20);
-      await sleep(30);
     }
+    await waitFor(async () => (await seen('dragging')) > 0, { what: 'the drag to begin' });
+    // The engine answers the drag source once per dragover; a second one seen
+    // by the page means the answer to the first has reached the source.
     await waitFor(async () => {
       await moveTo(tx + 2, ty);
       await moveTo(tx, ty);
-      return control.evalJs('return window.__over === true');
-    }, { what: 'the drag over the target', timeout: 5000 }).catch(() => {});
-    await sleep(300);
+      return (await seen('overTarget')) >= 2;
+    }, { what: 'the drag over the target' });
     await x(['mouseup', '1']);
     assert.equal(await waitFor(() => control.evalJs('return window.__moved'), { what: 'the drop inside the page' }), 'entry 3');
     await stillOnThePage();

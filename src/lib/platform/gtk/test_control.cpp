@@ -8,7 +8,7 @@
 //   tray-icon double-click <left|right|middle>
 //   tray-menu <item id>            choose a menu item ("show", "quit")
 //   tray state                     icon present, tooltip, menu ids, menu open
-//   window <minimize|close|state> [label]
+//   window <minimize|close|state> [label]   (state: placement, page, loads ended)
 //   dialogs                        the dialogs open over the windows
 //   dialog-press <button label>    click a button of an open dialog
 //   eval-js <body of an async function run in the window's page>
@@ -54,6 +54,23 @@ std::vector<std::string> words_of(const std::string& line) {
   return words;
 }
 
+// Main-frame loads that the view has finished or given up on (refused, or
+// failed) since the control first looked at it. A test that sends the page
+// somewhere waits for this number to move before it looks where the page is.
+int finished_loads(WebKitWebView* view) {
+  constexpr const char* kKey = "sorv-test-finished-loads";
+  auto* count = static_cast<int*>(g_object_get_data(G_OBJECT(view), kKey));
+  if (count == nullptr) {
+    count = new int(0);
+    g_object_set_data_full(G_OBJECT(view), kKey, count, [](gpointer p) { delete static_cast<int*>(p); });
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(data);
+                     }),
+                     count);
+  }
+  return *count;
+}
+
 json window_state(BrowserWindow& window) {
   Position p = window.outer_position();
   Size s = window.inner_size();
@@ -73,7 +90,8 @@ json window_state(BrowserWindow& window) {
       {"height", s.height},
       {"title", gtk != nullptr ? gtk_window_get_title(gtk) : ""},
       {"url", window.page_url()},
-      {"zoom", window.web_view() != nullptr ? webkit_web_view_get_zoom_level(window.web_view()) : 0.0}};
+      {"zoom", window.web_view() != nullptr ? webkit_web_view_get_zoom_level(window.web_view()) : 0.0},
+      {"loads", window.web_view() != nullptr ? finished_loads(window.web_view()) : 0}};
 }
 
 // The window the commands reach when they name none: "main", unless the test
