@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { exitOf, sleep, startDesktop, waitFor } from './harness.mjs';
+import { exitOf, startDesktop, waitFor } from './harness.mjs';
 
 let desktop;
 
@@ -35,7 +35,8 @@ async function closeWithTheWindowManager() {
 
 test('without a notification area, closing the window ends the program with 0 and saves its state', async () => {
   const { app, control } = await launch();
-  await sleep(500);  // time in which a notification area would have taken the icon
+  // No notification area runs on this desktop, so none can take the icon.
+  assert.equal((await desktop.xtool(['owner', '_NET_SYSTEM_TRAY_S0'])).owner, 0);
   assert.equal(await embedded(control), false);
   await closeWithTheWindowManager();
   assert.equal(await exitOf(app, 10000), 0);
@@ -52,7 +53,8 @@ test('a notification area that comes later makes closing hide; when it goes, the
 
   await closeWithTheWindowManager();
   await waitFor(async () => !(await control.state()).visible, { what: 'the window to hide' });
-  await sleep(300);
+  // The program answers after it has handled the close: it stays.
+  assert.equal((await control.send('tray state')).present, true);
   assert.equal(app.exitCode, null);
 
   await tray.stop();

@@ -110,7 +110,9 @@ describe("the application's own page", () => {
         'Content-Length': '100000',
       });
       response.write(Buffer.alloc(1000));
-      setTimeout(() => request.socket.destroy(), 300);
+      // The connection drops once the download has taken its file's name.
+      const drop = () => request.socket.destroy();
+      waitFor(async () => (await listing()).includes('broken.png'), { what: 'the download to begin' }).then(drop, drop);
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     try {

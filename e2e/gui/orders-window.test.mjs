@@ -43,9 +43,10 @@ async function openOrderList() {
   await waitFor(() => inPage(() => document.querySelectorAll('[data-order-id]').length > 0), { what: 'the order cards' });
 }
 
-// A right click on the order's card, then a click on the menu entry. The
-// entry's action may open a modal dialog, which holds the page's script until
-// it is answered, so the click comes after this script has answered.
+// A right click on the order's card, then a click on the menu entry once the
+// menu shows it. The entry's action may open a modal dialog, which holds the
+// page's script until it is answered, so the click comes after this script
+// has answered.
 function chooseFromMenu(orderId, entry) {
   return inPage(({ id, label }) => {
     const card = document.querySelector(`[data-order-id="${id}"]`);
@@ -53,9 +54,12 @@ function chooseFromMenu(orderId, entry) {
     card.dispatchEvent(new MouseEvent('contextmenu', {
       bubbles: true, cancelable: true, button: 2, clientX: box.left + 40, clientY: box.top + 20,
     }));
-    setTimeout(() => {
-      [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.textContent === label).click();
-    }, 50);
+    const choose = () => {
+      const item = [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.textContent === label);
+      if (item) item.click();
+      else setTimeout(choose, 20);
+    };
+    setTimeout(choose);
     return true;
   }, { id: orderId, label: entry });
 }
@@ -107,7 +111,12 @@ test('the question before a deletion is a dialog of the window, and "取消" sen
 
   assert.equal((await control.send('dialog-press 取消')).ok, true);
   await waitFor(async () => (await control.send('dialogs')).dialogs.length === 0, { what: 'the dialog to close' });
-  await new Promise((resolve) => setTimeout(resolve, 500));
+  // A pull asked for after the answer takes the road a deletion would have
+  // taken, later: once the stand-in has the pull, it would have the deletion.
+  const earlier = (await standin.control.requests()).length;
+  await inPage(() => [...document.querySelectorAll('button')].find((b) => /^(上次同步 |点击同步数据)/.test(b.textContent)).click());
+  await waitFor(async () => (await standin.control.requests()).slice(earlier).some((r) => r.method === 'GET' && r.path === '/api/orders'),
+    { what: 'the pull asked for after the answer' });
   assert.equal(await inPage((id) => Boolean(document.querySelector(`[data-order-id="${id}"]`)), order.id), true);
   const deletes = (await standin.control.requests()).filter((r) => r.method === 'DELETE');
   assert.deepEqual(deletes, []);

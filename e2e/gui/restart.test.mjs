@@ -72,9 +72,13 @@ test('a moved and resized window comes back where it was left', async () => {
 test('the window keeps its minimum size when asked to shrink below it', async () => {
   const run = await launch();
   const [id] = await desktop.windows();
+  const before = await run.control.state();
   await desktop.x('xdotool', ['windowsize', id, '600', '400']);
-  await new Promise((r) => setTimeout(r, 500));
-  const s = await run.control.state();
+  // The window manager answers the request with a new size, the smallest it allows.
+  const s = await waitFor(async () => {
+    const now = await run.control.state();
+    return now.width !== before.width || now.height !== before.height ? now : null;
+  }, { what: 'the window to take a new size' });
   assert.ok(s.width >= 1024 && s.height >= 680, `${s.width} × ${s.height}`);
   await quit(run);
 });
