@@ -77,8 +77,10 @@ TEST(WorkerPool, StopsGrowingAtItsCeilingAndQueuesTheRest) {
       gate.enter();
       ++done;
     });
+  // The pool grows only while work is handed to it, so its size is settled
+  // once every submit has returned; with all of it busy, nothing more starts.
+  EXPECT_EQ(pool.thread_count(), 5u);
   EXPECT_TRUE(gate.wait_inside(5));
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(gate.inside(), 5);
   EXPECT_EQ(pool.thread_count(), 5u);
   gate.open();

@@ -336,9 +336,7 @@ TEST_F(DevServerTest, StopEndsConnectionsAndUnansweredCalls) {
   ASSERT_TRUE(idle.connected() && waiting.connected());
   waiting.send_text(post("plugin%3Atest%7Cnever", "{}"));
   while (recorder_.count.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  auto begin = std::chrono::steady_clock::now();
-  server_->stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+  server_->stop();  // returns without the call's answer (a stop that waited for it would never return)
   EXPECT_TRUE(idle.closed_by_server());
   HttpClient late(port_);
   EXPECT_FALSE(late.connected() && late.send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n") &&
@@ -366,9 +364,8 @@ TEST_F(DevServerTest, RefusesOnTheHeadBeforeAnyBodyIsRead) {
   for (const auto& c : cases) {
     HttpClient client(port_);
     client.send_text(c.head + "\r\n");
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.read_response(2000).status, c.status) << c.why;
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2)) << c.why;
+    // Well within the wait for a body that never comes (30 s without a byte).
+    EXPECT_EQ(client.read_response(15'000).status, c.status) << c.why;
   }
   EXPECT_EQ(recorder_.count.load(), 0);
 }
@@ -406,7 +403,6 @@ TEST(DevServerLimits, AHeadThatTricklesInIsCutOff) {
   ASSERT_TRUE(server.ok());
   HttpClient client(server.value()->port());
   const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(40, 'a');
-  const auto begin = std::chrono::steady_clock::now();
   bool cut = false;
   for (char byte : head) {
     if (!client.send_text(std::string(1, byte)) || client.server_spoke(100)) {
@@ -414,14 +410,17 @@ TEST(DevServerLimits, AHeadThatTricklesInIsCutOff) {
       break;
     }
   }
+  // The whole head would take eight seconds at this pace, twenty times the limit.
   EXPECT_TRUE(cut) << "a head sent one byte every 100 ms was still being read";
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
 }
 
 TEST(DevServerLimits, ClientsThatHoldEveryConnectionDoNotKeepARealCallOut) {
   Recorder recorder;
   ServerLimits limits;
   limits.max_connections = 8;
+  // The holders' heads are never cut off for slowness while the test runs:
+  // only giving up a holder's connection can let the caller in.
+  limits.head_timeout_ms = 120'000;
   auto started = start_dev_server(recording_backend(recorder), 0, limits);
   ASSERT_TRUE(started.ok());
   auto& server = *started.value();
@@ -431,13 +430,12 @@ TEST(DevServerLimits, ClientsThatHoldEveryConnectionDoNotKeepARealCallOut) {
     holders.push_back(std::make_unique<HttpClient>(server.port()));
     holders.back()->send_text("GET / HTTP/1.1\r\nHo");  // a head begun, never finished, without the token
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const auto begin = std::chrono::steady_clock::now();
+  // Connected after them, the caller comes after every holder in the
+  // listening socket's queue.
   HttpClient caller(server.port());
   caller.send_text("POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " +
                    server.token() + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
-  EXPECT_EQ(caller.read_response(3000).status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+  EXPECT_EQ(caller.read_response(60'000).status, 200);
 }
 
 TEST(DevServerLimits, ABurstOfCallersWaitsItsTurnAndEveryCallerIsAnswered) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -67,17 +68,22 @@ TEST(HeadlessPlatform, WatchReportsEachWriteAndEndsWhenThePeerCloses) {
   ASSERT_EQ(::pipe(fds), 0);
   std::string received;
   int reports = 0;
+  std::promise<void> first_read;
   platform->watch_readable(fds[0], [&] {
     ++reports;
     char buffer[64];
     ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    if (received == "one " && n > 0) first_read.set_value();
     if (n == 0) (void)platform->request_exit(0);
   });
+  // The second write waits until the first has been read, so that each is
+  // reported on its own however the threads are scheduled.
   std::thread writer([&] {
-    for (const char* part : {"one ", "two"}) {
-      ASSERT_EQ(::write(fds[1], part, std::strlen(part)), static_cast<ssize_t>(std::strlen(part)));
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    auto first_done = first_read.get_future();
+    EXPECT_EQ(::write(fds[1], "one ", 4), 4);
+    if (first_done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+      EXPECT_EQ(::write(fds[1], "two", 3), 3);
     }
     ::close(fds[1]);
   });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,6 +101,41 @@ bool eventually(Probe probe) {
   }
   return probe();
 }
+
+// Resolves once `count` more opens of the file at `path` have been seen: a
+// copy that finds the lock held opens the lock file again at each retry, so
+// its second open shows that it found the lock held and is waiting.
+class OpensOf {
+ public:
+  explicit OpensOf(const std::string& path) : fd_(::inotify_init1(IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+  }
+  ~OpensOf() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpensOf(const OpensOf&) = delete;
+  OpensOf& operator=(const OpensOf&) = delete;
+
+  bool wait(int count, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (count > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) --count;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
 
 class Guard : public ::testing::Test {
  protected:
@@ -262,9 +298,10 @@ TEST_F(Guard, ACopyThatFindsTheLockHeldTakesTheGuardWhenTheHolderLetsGo) {
   int holder = ::open(lock().c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   auto g = make_app(dir_, nullptr);
-  std::thread release([holder] {
-    std::this_thread::sleep_for(300ms);  // the running copy ending
-    ::close(holder);
+  OpensOf opens(lock());
+  std::thread release([holder, &opens] {
+    EXPECT_TRUE(opens.wait(2)) << "the copy never came back to the lock";
+    ::close(holder);  // the running copy ending, while this copy waits
   });
   EXPECT_TRUE(g.app->setup_services().ok());  // returned: this copy is the running one now
   release.join();
@@ -349,10 +386,11 @@ TEST_F(Guard, ASecondProcessWaitsForTheSocketOfACopyThatHoldsTheLock) {
   int holder = ::open(lock().c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   std::string self = fs::read_symlink("/proc/self/exe");
+  OpensOf opens(lock());
   shell_testing::ChildProcess second({self, "--gtest_filter=SingleInstanceSecondCopy.HandsOverAndEnds"},
                                      {{"SORV_GUARD_TEST_DIR", dir_}}, dir_);
   ASSERT_TRUE(second.started());
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(opens.wait(2)) << "the second copy never came back to the lock: " << second.err();
   EXPECT_FALSE(second.wait(0ms).has_value()) << "the second copy did not wait: " << second.err();
 
   // The running copy's socket, made late, answers as the running copy would.

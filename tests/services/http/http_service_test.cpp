@@ -39,14 +39,20 @@ class HttpServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server.route("/echo", echo_request);
-    server.route("/chunked", [](const TestRequest&, int fd) {
+    // The second chunk goes once the test has read the first (or gives up
+    // on that), so the two never arrive as one.
+    server.route("/chunked", [first_read = first_chunk_read](const TestRequest&, int fd) {
       TestServer::send_all(
           fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n");
-      std::this_thread::sleep_for(milliseconds(200));
+      first_read.wait_for(std::chrono::seconds(20));
       TestServer::send_all(fd, "6\r\n world\r\n");
-      std::this_thread::sleep_for(milliseconds(100));
       TestServer::send_all(fd, "0\r\n\r\n");
     });
+  }
+  void TearDown() override { first_chunk_was_read(); }
+  void first_chunk_was_read() {
+    if (!first_chunk_told_) first_chunk_.set_value();
+    first_chunk_told_ = true;
   }
 
   json config(const std::string& url, json extra = json::object()) {
@@ -91,6 +97,9 @@ class HttpServiceTest : public ::testing::Test {
     return body;
   }
 
+  std::promise<void> first_chunk_;
+  std::shared_future<void> first_chunk_read = first_chunk_.get_future().share();
+  bool first_chunk_told_ = false;
   TempHome home;
   TestServer server;
   BridgeCaller caller;
@@ -105,7 +114,9 @@ TEST_F(HttpServiceTest, ChunkedBodyOfTwoChunksTakesThreeReads) {
   EXPECT_EQ(response["url"], server.url("/chunked"));
   const auto rid = response["rid"].get<std::uint64_t>();
 
-  Answer first = read(rid), second = read(rid), end = read(rid);
+  Answer first = read(rid);
+  first_chunk_was_read();
+  Answer second = read(rid), end = read(rid);
   ASSERT_TRUE(first.ok && second.ok && end.ok) << first.error << second.error << end.error;
   EXPECT_EQ(text_of(first.payload.raw), std::string("hello") + '\0');
   EXPECT_EQ(text_of(second.payload.raw), std::string(" world") + '\0');

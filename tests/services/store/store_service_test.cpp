@@ -125,40 +125,53 @@ TEST_F(StoreService, SaveWritesPrettyJsonOwnerOnly) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+// The wait of a store that names none, from before a change until its write.
+constexpr milliseconds kSaveWait{100};
+
 TEST_F(StoreService, AChangeIsWrittenAfterAShortWait) {
   const auto rid = load("settings.json");
   const auto before = steady_clock::now();
   ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "theme_mode"}, {"value", "light"}}).ok);
-  // Only meaningful when this thread was not held up past the wait itself.
-  if (steady_clock::now() - before < milliseconds(50)) {
-    EXPECT_FALSE(std::filesystem::exists(home.roaming() / "settings.json"));
+  const bool written = std::filesystem::exists(home.roaming() / "settings.json");
+  // Only meaningful when the look came before the wait could have run out.
+  if (steady_clock::now() - before < kSaveWait) {
+    EXPECT_FALSE(written);
   }
   EXPECT_TRUE(eventually([&] { return on_disk("settings.json") == json({{"theme_mode", "light"}}); }));
 }
 
 TEST_F(StoreService, EveryChangeRestartsTheWait) {
   const auto rid = load("settings.json");
-  bool steady = true;
-  auto last = steady_clock::now();
+  // Each change must come before the wait of the one before it could have
+  // run out, and the look before the last one's could: on a machine that
+  // holds this thread up longer, there is nothing to look at.
+  bool in_time = true;
+  auto previous = steady_clock::now();
   for (int i = 0; i < 8; ++i) {
+    const auto asked = steady_clock::now();
     ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "n"}, {"value", i}}).ok);
-    std::this_thread::sleep_for(milliseconds(30));
-    const auto now = steady_clock::now();
-    steady = steady && now - last < milliseconds(80);
-    last = now;
+    if (i > 0) in_time = in_time && steady_clock::now() - previous < kSaveWait;
+    previous = asked;
+    if (i < 7) std::this_thread::sleep_for(milliseconds(30));
   }
+  const bool written = std::filesystem::exists(home.roaming() / "settings.json");
+  in_time = in_time && steady_clock::now() - previous < kSaveWait;
   // Changes closer together than the wait leave nothing on disk until they stop.
-  if (steady) {
-    EXPECT_FALSE(std::filesystem::exists(home.roaming() / "settings.json"));
+  if (in_time) {
+    EXPECT_FALSE(written);
   }
   EXPECT_TRUE(eventually([&] { return on_disk("settings.json") == json({{"n", 7}}); }));
 }
 
 TEST_F(StoreService, AutoSaveOffLeavesWritingToSave) {
   const auto rid = load("manual.json", {{"autoSave", false}, {"defaults", {{"a", 1}}}});
+  const auto beside = load("beside.json");
   EXPECT_EQ(call("get", {{"rid", rid}, {"key", "a"}}).value, json::array({1, true}));
   ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "b"}, {"value", 2}}).ok);
-  std::this_thread::sleep_for(milliseconds(250));
+  // A store with the usual wait, changed after it, has been written: so would
+  // this one have been, had it a wait.
+  ASSERT_TRUE(call("set", {{"rid", beside}, {"key", "b"}, {"value", 2}}).ok);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(home.roaming() / "beside.json"); }));
   EXPECT_FALSE(std::filesystem::exists(home.roaming() / "manual.json"));
   ASSERT_TRUE(call("reset", {{"rid", rid}}).ok);
   EXPECT_EQ(call("entries", {{"rid", rid}}).value, json::parse(R"([["a", 1]])"));
