@@ -14,7 +14,29 @@ debian_packages=(
   fonts-noto-cjk fonts-wqy-microhei
   # tests: a virtual display, window tools, a notification area, a browser, screenshots, PDF text
   xvfb xauth xdotool x11-utils wmctrl openbox trayer libx11-dev imagemagick librsvg2-bin chromium dbus-x11 poppler-utils
+  # the end-to-end test files run side by side, each in a network namespace of its own
+  util-linux iproute2
 )
+
+if ! command -v node >/dev/null; then
+  echo "setup: Node.js 20.19 or newer is required (with npm)" >&2
+  exit 1
+fi
+
+# npm ci only when the lock file changed since the last install. It needs
+# nothing from the Debian packages, so it runs while they install.
+stamp=node_modules/.sorv-lock-stamp
+want=$(sha256sum package-lock.json | cut -d' ' -f1)
+npm_pid=
+npm_log=
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  echo "setup: npm ci"
+  npm_log=$(mktemp)
+  npm ci --no-audit --no-fund --loglevel=error >"$npm_log" 2>&1 &
+  npm_pid=$!
+  # A failed apt-get must not leave it running.
+  trap 'if [ -n "$npm_pid" ]; then kill "$npm_pid" 2>/dev/null; fi' EXIT
+fi
 
 # One query for the whole list, so that a start with nothing to install stays quick.
 declare -A installed=()
@@ -34,16 +56,12 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if ! command -v node >/dev/null; then
-  echo "setup: Node.js 20.19 or newer is required (with npm)" >&2
-  exit 1
-fi
-
-# npm ci only when the lock file changed since the last install.
-stamp=node_modules/.sorv-lock-stamp
-want=$(sha256sum package-lock.json | cut -d' ' -f1)
-if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-  echo "setup: npm ci"
-  npm ci --no-audit --no-fund --loglevel=error
+if [ -n "$npm_pid" ]; then
+  npm_rc=0
+  wait "$npm_pid" || npm_rc=$?
+  npm_pid=
+  cat "$npm_log"
+  rm -f "$npm_log"
+  ((npm_rc == 0)) || { echo "setup: npm ci failed" >&2; exit 1; }
   echo "$want" > "$stamp"
 fi
