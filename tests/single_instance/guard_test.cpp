@@ -287,11 +287,16 @@ TEST_F(Guard, ADeletedLockFileIsMadeAgainAndHeld) {
   auto g = make_app(dir_, nullptr);
   ASSERT_TRUE(g.app->setup_services().ok());
   ASSERT_EQ(::unlink(lock().c_str()), 0);
-  ASSERT_TRUE(eventually([&] { return fs::exists(lock()); })) << "the lock file was not made again";
-  int probe = ::open(lock().c_str(), O_RDWR);
-  ASSERT_GE(probe, 0);
-  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
-  ::close(probe);
+  // The file is made before it is locked: a look in between finds it free
+  // (and the guard, beaten to it, takes it at its next check).
+  const auto held_at_path = [&] {
+    int probe = ::open(lock().c_str(), O_RDWR);
+    if (probe < 0) return false;
+    const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    ::close(probe);
+    return held;
+  };
+  EXPECT_TRUE(eventually(held_at_path)) << "the lock file was not made again and held";
 }
 
 TEST_F(Guard, ACopyThatFindsTheLockHeldTakesTheGuardWhenTheHolderLetsGo) {
