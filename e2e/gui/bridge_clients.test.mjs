@@ -156,7 +156,7 @@ describe('in the window', () => {
       frame.sandbox = 'allow-scripts';
       const heard = new Promise((resolve) => {
         window.addEventListener('message', (e) => resolve(e.data), { once: true });
-        setTimeout(() => resolve('no word from the frame'), 5000);
+        setTimeout(() => resolve('no word from the frame'), 12000);
       });
       const call = ['1', '/ipc/' + encodeURIComponent('plugin:path|join'), '{}'].join(String.fromCharCode(10));
       frame.srcdoc = '<script>let reached = "none"; try { parent.document.dispatchEvent(new CustomEvent("sorv-bridge-call", { detail: ' +

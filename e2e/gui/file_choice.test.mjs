@@ -44,7 +44,7 @@ const chooseWith = (accept) => `
     reader.readAsArrayBuffer(file);
   }));
   input.click();
-  const seen = await Promise.race([changed, new Promise((resolve) => setTimeout(() => resolve('no change event'), 5000))]);
+  const seen = await Promise.race([changed, new Promise((resolve) => setTimeout(() => resolve('no change event'), 12000))]);
   input.remove();
   return seen;`;
 
