@@ -56,8 +56,11 @@ export function reportedCounts(output) {
   return counts;
 }
 
-// Longest first shortens the whole run; the times come from the last run,
-// else the size of the file stands in for them.
+// Longest first shortens the whole run. The times come from the last run;
+// without them (a fresh clone) the size of the file stands in, weighed by
+// what a test of its group costs: a browser page's far the most, a window's next.
+const COST_PER_BYTE = { browser: 8, gui: 2 };
+
 function ordered(files, timesFile) {
   let times = {};
   try {
@@ -65,7 +68,8 @@ function ordered(files, timesFile) {
   } catch {
     // first run: no times yet
   }
-  const weight = (file) => times[file] ?? statSync(file).size / 100;
+  const guess = (file) => (statSync(file).size / 1000) * (COST_PER_BYTE[path.basename(path.dirname(file))] ?? 1);
+  const weight = (file) => times[file] ?? guess(file);
   return [...files].sort((a, b) => weight(b) - weight(a));
 }
 
