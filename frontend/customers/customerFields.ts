@@ -1,4 +1,5 @@
 import type { Customer, Order } from '../core/api/types';
+import { fromFen, sumFen } from '../core/format/money';
 
 export const CUSTOMER_REGIONS = ['本地', '周边乡镇', '邻县', '外地', '其他'] as const;
 
@@ -61,7 +62,7 @@ export interface CustomerFinances {
 /** What the customer's orders add up to; owed is the total minus what was paid, cancelled orders left out. */
 export function customerFinances(customerOrders: readonly Order[]): CustomerFinances {
   const own = customerOrders.filter((o) => o.status !== 'cancelled');
-  const total = own.reduce((s, o) => s + (Number(o.total_amount) || 0), 0);
-  const paid = own.reduce((s, o) => s + (Number(o.paid_amount) || 0), 0);
-  return { orderCount: own.length, total, paid, outstanding: total - paid };
+  const totalFen = sumFen(own.map((o) => o.total_amount));
+  const paidFen = sumFen(own.map((o) => o.paid_amount));
+  return { orderCount: own.length, total: fromFen(totalFen), paid: fromFen(paidFen), outstanding: fromFen(totalFen - paidFen) };
 }

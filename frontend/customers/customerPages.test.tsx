@@ -160,3 +160,12 @@ describe('CustomerListPage', () => {
     expect(useAppStore.getState()).toMatchObject({ currentPage: 'customer-detail', navParams: { id: 'c1' } });
   });
 });
+
+describe('what a customer owes', () => {
+  it('is reckoned in fen: debts paid to the fen show as settled, not as "待收 ¥0.00"', () => {
+    useAppStore.setState({ orders: [order('o1', 'c1', 0.1, 0), order('o2', 'c1', 0.2, 0.3), order('o3', 'c2', 3.3, 1.1 * 3)] });
+    show(<CustomerListPage />);
+    expect(screen.getAllByText('已结清')).toHaveLength(2);
+    expect(screen.queryByText(/待收/)).toBeNull();
+  });
+});

@@ -12,17 +12,25 @@ import {
   BATCH_STATUS, batchCreatedAt, batchDeliveryDate, batchDriver, batchItems, batchNotes, batchStatus, itemName, type BatchStatus,
 } from '../orders/orderDetail/batchFields';
 import { useLoadedOrder } from '../orders/orderDetail/loadOrder';
-import { detailsList, heldDetails, parseOrderDetails, withList, type DeliveryBatch, type OrderDetails } from '../orders/orderDetail/orderDetails';
+import {
+  detailsList, entryText, heldDetails, parseOrderDetails, storedList, withList, type DeliveryBatch, type OrderDetails,
+} from '../orders/orderDetail/orderDetails';
 import { sendFullUpdate, toastWriteFailure } from '../orders/orderDetail/orderWritesFull';
 
 export const DELETE_BATCH_QUESTION = '确定要删除这个配送批次吗？此操作不可撤销。';
 
-/** The document with the batch changed (or, for null, taken out); the other batches stay as they are. */
+const isBatch = (entry: unknown, batchId: string): entry is DeliveryBatch =>
+  entry !== null && typeof entry === 'object' && !Array.isArray(entry) && String((entry as DeliveryBatch).id) === batchId;
+
+/**
+ * The document with the batch changed (or, for null, taken out); every other
+ * entry stays as it is stored, those this client cannot read included.
+ */
 export function changeBatch(doc: OrderDetails, batchId: string, change: Partial<DeliveryBatch> | null): OrderDetails {
-  const batches = detailsList(doc, 'deliveryBatches');
+  const stored = storedList(doc, 'deliveryBatches');
   const next = change === null
-    ? batches.filter((b) => String(b.id) !== batchId)
-    : batches.map((b) => (String(b.id) === batchId ? { ...b, ...change } : b));
+    ? stored.filter((b) => !isBatch(b, batchId))
+    : stored.map((b) => (isBatch(b, batchId) ? { ...b, ...change } : b));
   return withList(doc, 'deliveryBatches', next);
 }
 
@@ -30,7 +38,7 @@ export function DeliveryBatchDetailPage() {
   const { batchId, orderId } = useAppStore((s) => s.navParams);
   const navigateTo = useAppStore((s) => s.navigateTo);
   const order = useOrder(orderId);
-  const { loading, loaded } = useLoadedOrder(orderId);
+  const { loading, loaded, setLoaded } = useLoadedOrder(orderId);
   const [busy, setBusy] = useState(false);
   const back = () => (orderId ? navigateTo('order-detail', { id: orderId }) : navigateTo('orders'));
 
@@ -45,7 +53,8 @@ export function DeliveryBatchDetailPage() {
   const write = async (change: Partial<DeliveryBatch> | null, action: string) => {
     setBusy(true);
     try {
-      await sendFullUpdate(order.id, loaded, { changeDetails: (doc) => changeBatch(doc, batchId, change) });
+      const { written } = await sendFullUpdate(order.id, loaded, { changeDetails: (doc) => changeBatch(doc, batchId, change) });
+      setLoaded(written);
       return true;
     } catch (error) {
       toastWriteFailure(action, error);
@@ -77,7 +86,7 @@ export function DeliveryBatchDetailPage() {
             {batchItems(batch).map((item, i) => (
               <li key={i} className="flex justify-between text-sm">
                 <span>{itemName(item) || '商品'}</span>
-                <span className="font-semibold">{Number(item.quantity) || 0}{item.unit ?? ''}</span>
+                <span className="font-semibold">{Number(item.quantity) || 0}{entryText(item.unit)}</span>
               </li>
             ))}
           </ul>

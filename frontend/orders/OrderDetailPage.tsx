@@ -23,7 +23,7 @@ import { NotesCard } from './orderDetail/NotesCard';
 import { OrderLines } from './orderDetail/OrderLines';
 import { computeOrderAmounts } from './orderDetail/orderAmounts';
 import { detailsList, heldDetails, parseOrderDetails } from './orderDetail/orderDetails';
-import { sendFullUpdate, toastWriteFailure } from './orderDetail/orderWritesFull';
+import { LINES_NOT_LOADED, sendFullUpdate, toastWriteFailure, type FullWrite } from './orderDetail/orderWritesFull';
 import { imageName, PrintDialog, type OrderDocument } from './orderDetail/PrintDialog';
 import { RestockDialog } from './orderDetail/RestockDialog';
 import { ReturnDialog } from './orderDetail/ReturnDialog';
@@ -71,11 +71,19 @@ export function OrderDetailPage() {
   const printData = () =>
     buildPrintData({ order, loaded, customer, products, doc, amounts, shopName, useCustomerShopName, salespersonName: user?.name ?? '' });
 
+  // A document without its lines would print a total of nothing against what was paid.
+  const refuseWithoutLines = () => {
+    if (loaded) return false;
+    toast(LINES_NOT_LOADED, 'error');
+    return true;
+  };
   const print = (document: OrderDocument) => {
+    if (refuseWithoutLines()) return;
     setDialog(null);
     void document.build(printData()).then(printHtml, () => undefined);
   };
   const exportImage = async (document: OrderDocument) => {
+    if (refuseWithoutLines()) return;
     setExporting(true);
     try {
       await exportHtmlAsPng(await document.build(printData()), imageName(document, order.id));
@@ -84,14 +92,19 @@ export function OrderDetailPage() {
     }
   };
 
+  // After a write the page holds the order as the service now has it, lines included.
+  const writeFull = async (change: FullWrite) => {
+    const { written } = await sendFullUpdate(order.id, loaded, change);
+    setLoaded(written);
+  };
+
   const saveNotes = async (text: string) => {
     try {
-      await sendFullUpdate(order.id, loaded, { overrides: { notes: text } });
+      await writeFull({ overrides: { notes: text } });
     } catch (error) {
       toastWriteFailure('保存', error);
       return false;
     }
-    setLoaded((l) => (l ? { ...l, notes: text } : l));
     return true;
   };
 
@@ -149,13 +162,13 @@ export function OrderDetailPage() {
         </div>
       </div>
       {dialog === 'restock' && (
-        <RestockDialog order={order} loaded={loaded} products={products} onClose={() => setDialog(null)}
+        <RestockDialog orderId={order.id} write={writeFull} products={products} onClose={() => setDialog(null)}
           onSaved={() => { setDialog(null); setRestocksOpen(true); }} />
       )}
       {dialog === 'batch' && (
-        <BatchDialog order={order} loaded={loaded} lines={lines} products={products} staff={staff} onClose={() => setDialog(null)} />
+        <BatchDialog batches={batches} write={writeFull} lines={lines} products={products} staff={staff} onClose={() => setDialog(null)} />
       )}
-      {dialog === 'return' && <ReturnDialog order={order} loaded={loaded} lines={lines} onClose={() => setDialog(null)} />}
+      {dialog === 'return' && <ReturnDialog returns={returns} write={writeFull} lines={lines} onClose={() => setDialog(null)} />}
       {dialog === 'print' && (
         <PrintDialog onClose={() => setDialog(null)} useCustomerShopName={useCustomerShopName} onSwitch={setUseCustomerShopName}
           exporting={exporting} onPrint={print} onExport={(d) => void exportImage(d)} />

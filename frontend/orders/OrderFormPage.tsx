@@ -11,7 +11,7 @@ import { useShortcut } from '../core/ui/useShortcut';
 import { addProduct, pieceCount, setQuantity, setUnitPrice, type CartLine } from './orderForm/cart';
 import { CartLineRow } from './orderForm/CartLineRow';
 import { CustomerChoice } from './orderForm/CustomerChoice';
-import { orderAmounts } from './orderForm/orderForm';
+import { formProblem, orderAmounts } from './orderForm/orderForm';
 import { OrderNotFound } from './orderForm/OrderNotFound';
 import { OrderTotals } from './orderForm/OrderTotals';
 import { ProductGrid } from './orderForm/ProductGrid';
@@ -44,7 +44,7 @@ export function OrderFormPage() {
   const searchField = useRef<HTMLInputElement>(null);
   const paidField = useRef<HTMLInputElement>(null);
 
-  useEditPrefill(edited, { setCustomerId, setNotes, setPaidText, setExpectedDate, setCart });
+  const filled = useEditPrefill(edited, { setCustomerId, setNotes, setPaidText, setExpectedDate, setCart });
 
   const shownProducts = useMemo(() => gridProducts(products, search), [products, search]);
   const { total, paid } = orderAmounts({ cart, paidText });
@@ -57,18 +57,15 @@ export function OrderFormPage() {
   const save = async () => {
     // In edit mode without its order there is nothing to save: creating instead would make a second order.
     if (savingNow.current || (editMode && !edited)) return;
-    if (!customerId) {
-      toast('请选择客户', 'info');
-      return;
-    }
-    if (cart.length === 0) {
-      toast('请添加商品', 'info');
+    const problem = formProblem({ customerId, cart, paidText });
+    if (problem) {
+      toast(problem, 'info');
       return;
     }
     savingNow.current = true;
     setSaving(true);
     try {
-      await saveOrder({ customerId, cart, notes, paidText, expectedDate }, edited);
+      await saveOrder({ customerId, cart, notes, paidText, expectedDate }, edited, filled.current);
     } catch (error) {
       console.error('保存订单失败:', error);
       toast(failureToast(edited ? '保存' : '创建', error), 'error');

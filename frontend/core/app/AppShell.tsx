@@ -3,6 +3,7 @@ import { LoginPage } from '../auth/LoginPage';
 import { useAuth } from '../auth/AuthContext';
 import { Sidebar } from '../nav/Sidebar';
 import { useAppStore } from '../state/appStore';
+import { PageErrorBoundary } from './PageErrorBoundary';
 import { renderCurrentPage } from './renderCurrentPage';
 import { StartupSpinner } from './StartupSpinner';
 
@@ -10,6 +11,7 @@ import { StartupSpinner } from './StartupSpinner';
 export function AppShell() {
   const { loading, isAuthenticated } = useAuth();
   const currentPage = useAppStore((s) => s.currentPage);
+  const navParams = useAppStore((s) => s.navParams);
   const wasAuthenticated = useRef(false);
 
   // Load and pull each time the user becomes signed in; a refreshed user
@@ -30,7 +32,7 @@ export function AppShell() {
       <Sidebar />
       <main className="relative h-full min-w-0 flex-1 overflow-hidden">
         <div key={currentPage} className="h-full animate-page-enter">
-          {renderCurrentPage(currentPage)}
+          <PageErrorBoundary resetKey={navParams}>{renderCurrentPage(currentPage)}</PageErrorBoundary>
         </div>
       </main>
     </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Order } from '../api/types';
 import { formatDate } from './dates';
-import { formatMoney, formatWholeMoney } from './money';
+import { formatMoney, formatWholeMoney, fromFen, lineFen, roundMoney, sumFen, toFen } from './money';
 import { newestFirst, orderLabel, orderNumberOf } from './orders';
 
 describe('money', () => {
@@ -17,6 +17,28 @@ describe('money', () => {
     ['abc', '¥0.00'],
   ])('formatMoney(%j) is %s', (value, text) => {
     expect(formatMoney(value)).toBe(text);
+  });
+
+  it.each([
+    [1.1, 110],
+    [0.30000000000000004, 30],
+    [1.005, 101],
+    [-1.005, -101],
+    [-0.004, 0],
+    [642.4000000000054, 64240],
+    ['3.30', 330],
+    [null, 0],
+    ['abc', 0],
+  ])('toFen(%j) is %d', (value, fen) => {
+    expect(toFen(value)).toBe(fen);
+  });
+
+  it('adds and multiplies in fen, and comes back to two decimals', () => {
+    expect(fromFen(sumFen([0.1, 0.2]))).toBe(0.3);
+    expect(fromFen(lineFen(3, 1.1))).toBe(3.3);
+    expect(fromFen(lineFen('2', '0.125'))).toBe(0.25);
+    expect(roundMoney(0.1 + 0.2)).toBe(0.3);
+    expect(formatMoney(3.3 - 1.1 * 3)).toBe('¥0.00');
   });
 
   it('takes the full-width sign where a page asks for it', () => {

@@ -32,3 +32,19 @@ export const ORDER_STATUS_BADGE: Record<OrderStatus, string> = {
 export function newestFirst<T extends { created_at?: unknown }>(records: readonly T[]): T[] {
   return [...records].sort((a, b) => String(b.created_at ?? '').localeCompare(String(a.created_at ?? '')));
 }
+
+type Loose = Record<string, unknown>;
+
+const firstText = (record: Loose, keys: readonly string[]): string => {
+  for (const key of keys) {
+    const value = record[key];
+    if (typeof value === 'string' && value !== '') return value;
+  }
+  return '';
+};
+
+/** The customer's phone as the order carries it, under either key; "" when it has none. */
+export const customerPhoneOf = (order: Loose): string => firstText(order, ['customer_phone', 'customerPhone']);
+
+/** The order's expected delivery date as stored, under either key; "" when it has none. */
+export const deliveryDateOf = (order: Loose): string => firstText(order, ['delivery_date', 'deliveryDate']);

@@ -3,8 +3,9 @@
 import { getImageUrl } from '../../core/api/images';
 import type { OrderItem, Product } from '../../core/api/types';
 import { formatDate } from '../../core/format/dates';
+import { fromFen, lineFen, sumFen, toFen } from '../../core/format/money';
 import { orderLabel } from '../../core/format/orders';
-import { returnRecordValue, toNumber } from '../../orders/orderDetail/orderAmounts';
+import { returnRecordValue } from '../../orders/orderDetail/orderAmounts';
 import type { PrintData } from './printData';
 
 export const DEFAULT_SHOP_NAME = 'Sorv农资';
@@ -40,12 +41,15 @@ export function headerFields(data: PrintData): HeaderFields {
   };
 }
 
-/** A line's amount: its subtotal, else unit price × quantity. */
+/** A line's amount: its subtotal, else unit price × quantity, to the fen. */
 export function lineAmount(line: OrderItem): number {
   const subtotal: unknown = line.subtotal;
   const n = subtotal === null || subtotal === undefined || subtotal === '' ? Number.NaN : Number(subtotal);
-  return Number.isFinite(n) ? n : toNumber(line.unit_price) * toNumber(line.quantity);
+  return fromFen(Number.isFinite(n) ? toFen(n) : lineFen(line.quantity, line.unit_price));
 }
+
+/** An add-on item's amount: its unit price × its quantity, to the fen. */
+export const restockItemAmount = (item: { price?: unknown; quantity?: unknown }) => fromFen(lineFen(item.quantity, item.price));
 
 export interface Settlement {
   /** The sum of the lines, not the order's stored total. */
@@ -56,10 +60,10 @@ export interface Settlement {
 }
 
 export function settlement(data: PrintData): Settlement {
-  const original = data.items.reduce((sum, line) => sum + lineAmount(line), 0);
-  const restock = toNumber(data.restockAmount);
-  const returned = toNumber(data.returnAmount);
-  return { original, restock, returned, grandTotal: original + restock - returned };
+  const original = sumFen(data.items.map(lineAmount));
+  const restock = toFen(data.restockAmount);
+  const returned = toFen(data.returnAmount);
+  return { original: fromFen(original), restock: fromFen(restock), returned: fromFen(returned), grandTotal: fromFen(original + restock - returned) };
 }
 
 /** The picture of a product: found by id, else by name; "" without one. */

@@ -1,5 +1,5 @@
 import { formatMoney } from '../../core/format/money';
-import { headerFields, linePicture, printTime, returnItemAmount, settlement, today } from './fields';
+import { headerFields, linePicture, printTime, restockItemAmount, returnItemAmount, settlement, today } from './fields';
 import { html } from './html';
 import { customerPairs, documentPage, fieldGrid, footer, heading, notesBlock, picture, signatureLines } from './page';
 import type { PrintData } from './printData';
@@ -21,7 +21,7 @@ export async function buildSalesVoucherHtml(data: PrintData): Promise<string> {
   const restocks = data.restockRecords.flatMap((record) =>
     (record.items ?? []).map(
       (item) => html`<tr><td>${item.productName}</td><td class="num">${item.quantity} ${item.unit}</td>
-        <td class="num">${formatMoney(item.price)}</td><td class="num">${formatMoney(Number(item.price) * Number(item.quantity))}</td></tr>`,
+        <td class="num">${formatMoney(item.price)}</td><td class="num">${formatMoney(restockItemAmount(item))}</td></tr>`,
     ),
   );
   const returns = data.returnRecords.flatMap((record) =>

@@ -1,12 +1,12 @@
 import { useState } from 'react';
 import clsx from 'clsx';
 import { ChevronDown, Truck } from 'lucide-react';
-import type { Order, OrderItem, Product } from '../../core/api/types';
+import type { OrderItem, Product } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
 import { clampQuantity, lineAllowance, offeredQuantity } from './batchQuantities';
 import { Modal } from './Modal';
-import { detailsList, parseOrderDetails, heldDetails, withEntry, type DeliveryBatch } from './orderDetails';
-import { sendFullUpdate, toastWriteFailure } from './orderWritesFull';
+import { withEntry, type DeliveryBatch } from './orderDetails';
+import { toastWriteFailure, type FullWrite } from './orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
 import type { StaffChoice } from './useShopAndStaff';
 import { Thumb } from './Thumb';
@@ -19,8 +19,10 @@ const STATUSES: { value: NewStatus; label: string; colour: string }[] = [
 ];
 
 interface BatchDialogProps {
-  order: Order;
-  loaded: Order | null;
+  /** The document's batches as the page shows them. */
+  batches: DeliveryBatch[];
+  /** The page's full-body write. */
+  write: (change: FullWrite) => Promise<void>;
   lines: OrderItem[];
   products: Product[];
   staff: StaffChoice[];
@@ -43,14 +45,13 @@ export function makeBatch(
   };
 }
 
-export function BatchDialog({ order, loaded, lines, products, staff, onClose }: BatchDialogProps) {
+export function BatchDialog({ batches, write, lines, products, staff, onClose }: BatchDialogProps) {
   const [chosen, setChosen] = useState<Record<number, number>>({});
   const [driver, setDriver] = useState('');
   const [driversOpen, setDriversOpen] = useState(false);
   const [status, setStatus] = useState<NewStatus>('pending');
   const [notes, setNotes] = useState('');
   const [saving, setSaving] = useState(false);
-  const batches = detailsList(parseOrderDetails(heldDetails(order, loaded)), 'deliveryBatches');
   const rows = lines.map((line, i) => {
     const allowance = lineAllowance(line, batches);
     return { line, i, remaining: allowance.remaining, quantity: chosen[i] ?? offeredQuantity(allowance) };
@@ -65,7 +66,7 @@ export function BatchDialog({ order, loaded, lines, products, staff, onClose }: 
     const batch = makeBatch(items, { status, notes, driver });
     setSaving(true);
     try {
-      await sendFullUpdate(order.id, loaded, { changeDetails: (doc) => withEntry(doc, 'deliveryBatches', batch) });
+      await write({ changeDetails: (doc) => withEntry(doc, 'deliveryBatches', batch) });
     } catch (error) {
       toastWriteFailure('创建批次', error);
       setSaving(false);

@@ -7,7 +7,7 @@ import { GlassCard } from '../../core/ui/GlassCard';
 import {
   BATCH_STATUS, batchCreatedAt, batchDeliveryDate, batchItems, batchNotes, batchProofs, batchStatus, itemName, itemProductId,
 } from './batchFields';
-import type { DeliveryBatch } from './orderDetails';
+import { entryText, type DeliveryBatch } from './orderDetails';
 import { productByStages } from './productMatch';
 import { Thumb } from './Thumb';
 
@@ -73,7 +73,7 @@ function BatchCard({ batch, index, products, open, onToggle, onOpen }: {
             <div key={k} className="flex items-center gap-3 text-sm">
               <Thumb imageKey={productByStages(products, itemProductId(item), itemName(item))?.image_url} size={40} />
               <span className="flex-1">{itemName(item) || '商品'}</span>
-              <span className="font-semibold">{Number(item.quantity) || 0}{item.unit ?? ''}</span>
+              <span className="font-semibold">{Number(item.quantity) || 0}{entryText(item.unit)}</span>
             </div>
           ))}
           {notes && <p className="flex items-start gap-2 rounded-xl bg-slate-50 p-2 text-xs text-slate-600 dark:bg-slate-800"><MessageSquare size={12} className="mt-0.5" />{notes}</p>}

@@ -1,15 +1,17 @@
 import { MapPin, Truck } from 'lucide-react';
 import type { Order } from '../../core/api/types';
+import { deliveryDateOf } from '../../core/format/orders';
 import { GlassCard } from '../../core/ui/GlassCard';
 
 export function DeliveryInfoCard({ order, onOpenDelivery }: { order: Order; onOpenDelivery: () => void }) {
+  const date = deliveryDateOf(order);
   return (
     <GlassCard>
       <h2 className="section-title mb-2 flex items-center gap-2"><Truck size={16} />配送信息</h2>
       {order.delivery_address ? (
         <div className="text-sm text-slate-700 dark:text-slate-200">
           <p className="flex items-start gap-2"><MapPin size={14} className="mt-0.5 shrink-0" />{order.delivery_address}</p>
-          {order.delivery_date && <p className="mt-1 text-xs text-slate-500">预计配送：{order.delivery_date}</p>}
+          {date && <p className="mt-1 text-xs text-slate-500">预计配送：{date}</p>}
         </div>
       ) : (
         <p className="text-sm italic text-slate-400">(未设置配送地址)</p>

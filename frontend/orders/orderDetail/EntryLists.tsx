@@ -9,7 +9,7 @@ import { formatDate } from '../../core/format/dates';
 import { formatMoney } from '../../core/format/money';
 import { GlassCard } from '../../core/ui/GlassCard';
 import { restockValue, returnRecordValue, toNumber } from './orderAmounts';
-import type { EntryTime, PaperReceipt, RestockRecord, ReturnProof, ReturnRecord } from './orderDetails';
+import { entryText, type EntryTime, type PaperReceipt, type RestockRecord, type ReturnProof, type ReturnRecord } from './orderDetails';
 import { productByAny } from './productMatch';
 import { Thumb } from './Thumb';
 
@@ -41,7 +41,7 @@ function Toggle({ icon: Icon, label, extra, open, onClick, brand = false }: {
   );
 }
 
-const photoOf = (r: PaperReceipt) => [r.photoUri, r.photo_uri, r.photoUrl, r.photo_url].find((v) => v !== undefined && v !== null);
+const photoOf = (r: PaperReceipt) => [r.photoUri, r.photo_uri, r.photoUrl, r.photo_url].map(entryText).find((v) => v !== '');
 
 export function ReceiptList({ receipts }: { receipts: PaperReceipt[] }) {
   const [open, setOpen] = useState(false);
@@ -55,11 +55,11 @@ export function ReceiptList({ receipts }: { receipts: PaperReceipt[] }) {
             if (!photo) return null;
             return (
               <div key={receipt.id ?? i} className="flex flex-col gap-1">
-                <button type="button" className="aspect-square overflow-hidden rounded-xl bg-slate-100" onClick={() => openPicture(String(photo))}>
-                  <img src={getImageUrl(String(photo))} alt={`票据 ${i + 1}`} className="h-full w-full object-cover"
+                <button type="button" className="aspect-square overflow-hidden rounded-xl bg-slate-100" onClick={() => openPicture(photo)}>
+                  <img src={getImageUrl(photo)} alt={`票据 ${i + 1}`} className="h-full w-full object-cover"
                     onError={(e) => (e.currentTarget.style.visibility = 'hidden')} />
                 </button>
-                {receipt.description && <p className="truncate text-xs text-slate-600">{receipt.description}</p>}
+                {entryText(receipt.description) && <p className="truncate text-xs text-slate-600">{entryText(receipt.description)}</p>}
                 {receipt.uploadDate !== undefined && <p className="text-[10px] text-slate-400">{formatDate(receipt.uploadDate, 'MM-DD HH:mm')}</p>}
               </div>
             );
@@ -85,8 +85,8 @@ export function RestockList({ records, products, open, onToggle }: { records: Re
               {(record.items ?? []).map((item, k) => (
                 <div key={k} className="mt-2 flex items-center gap-3 text-sm">
                   <Thumb imageKey={productByAny(products, [item.orderItemId], item.productName)?.image_url} size={32} />
-                  <span className="flex-1">{item.productName}</span>
-                  <span>{item.quantity}{item.unit}</span>
+                  <span className="flex-1">{entryText(item.productName)}</span>
+                  <span>{toNumber(item.quantity)}{entryText(item.unit)}</span>
                   <span className="w-20 text-right">{money(item.price)}</span>
                 </div>
               ))}
@@ -98,7 +98,10 @@ export function RestockList({ records, products, open, onToggle }: { records: Re
   );
 }
 
-const proofUrl = (proof: ReturnProof) => (typeof proof === 'string' ? proof : proof.photoUrl ?? proof.photo_url ?? '');
+type ProofObject = Exclude<ReturnProof, string>;
+const proofObject = (proof: unknown): ProofObject | null => (proof && typeof proof === 'object' ? (proof as ProofObject) : null);
+const proofUrl = (proof: unknown) =>
+  typeof proof === 'string' ? proof : entryText(proofObject(proof)?.photoUrl) || entryText(proofObject(proof)?.photo_url);
 
 export function ReturnList({ records, lines, products }: { records: ReturnRecord[]; lines: OrderItem[]; products: Product[] }) {
   return (
@@ -114,7 +117,7 @@ export function ReturnList({ records, lines, products }: { records: ReturnRecord
         {newestEntriesFirst(records).map((record, i) => {
           const value = returnRecordValue(record, lines);
           const items = record.items ?? [];
-          const proofs = record.proofs ?? [];
+          const proofs: unknown[] = Array.isArray(record.proofs) ? record.proofs : [];
           return (
             <div key={record.id ?? i} className="py-3">
               <div className="flex items-center justify-between text-xs text-slate-500">
@@ -126,13 +129,13 @@ export function ReturnList({ records, lines, products }: { records: ReturnRecord
                 <div key={k} className="mt-2 flex items-center gap-3 rounded-xl bg-orange-50 p-2 text-sm dark:bg-orange-900/20">
                   <Thumb imageKey={productByAny(products, [item.productId, item.product_id], item.productName, { contains: true })?.image_url} size={44} />
                   <div className="flex-1">
-                    <p>{item.productName || '未知商品'}</p>
-                    {item.unit && <p className="text-xs text-slate-400">{item.unit}</p>}
+                    <p>{entryText(item.productName) || '未知商品'}</p>
+                    {entryText(item.unit) && <p className="text-xs text-slate-400">{entryText(item.unit)}</p>}
                   </div>
-                  <span className="font-bold text-orange-600">-{toNumber(item.quantity)}{item.unit ?? ''}</span>
+                  <span className="font-bold text-orange-600">-{toNumber(item.quantity)}{entryText(item.unit)}</span>
                 </div>
               ))}
-              {record.remark && <p className="mt-2 flex items-start gap-2 rounded-xl bg-slate-50 p-2 text-xs text-slate-600 dark:bg-slate-800"><MessageSquare size={12} className="mt-0.5" />{record.remark}</p>}
+              {entryText(record.remark) && <p className="mt-2 flex items-start gap-2 rounded-xl bg-slate-50 p-2 text-xs text-slate-600 dark:bg-slate-800"><MessageSquare size={12} className="mt-0.5" />{entryText(record.remark)}</p>}
               <div className="mt-2 flex items-center justify-between text-xs">
                 <span className="font-bold tracking-widest text-slate-400">RETURN TOTAL</span>
                 <span className="font-extrabold text-orange-600" data-testid="return-total">
@@ -146,7 +149,7 @@ export function ReturnList({ records, lines, products }: { records: ReturnRecord
                     {proofs.filter((p) => proofUrl(p)).map((proof, k) => (
                       <button type="button" key={k} className="text-center" onClick={() => openPicture(proofUrl(proof))}>
                         <Thumb imageKey={proofUrl(proof)} size={80} />
-                        {typeof proof !== 'string' && proof.note && <span className="text-[10px] text-slate-500">{proof.note}</span>}
+                        {entryText(proofObject(proof)?.note) && <span className="text-[10px] text-slate-500">{entryText(proofObject(proof)?.note)}</span>}
                       </button>
                     ))}
                   </div>

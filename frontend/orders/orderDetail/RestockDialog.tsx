@@ -1,19 +1,20 @@
 import { useState } from 'react';
-import type { Order, Product } from '../../core/api/types';
+import type { Product } from '../../core/api/types';
 import { formatMoney } from '../../core/format/money';
 import { toast } from '../../core/ui/toast';
 import { Modal } from './Modal';
 import { toNumber } from './orderAmounts';
 import { withEntry, type RestockRecord } from './orderDetails';
-import { sendFullUpdate, toastWriteFailure } from './orderWritesFull';
+import { toastWriteFailure, type FullWrite } from './orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
 import { Thumb } from './Thumb';
 
 const SHOWN = 30;
 
 interface RestockDialogProps {
-  order: Order;
-  loaded: Order | null;
+  orderId: string;
+  /** The page's full-body write. */
+  write: (change: FullWrite) => Promise<void>;
   products: Product[];
   onClose: () => void;
   onSaved: () => void;
@@ -35,7 +36,7 @@ export function makeRestockRecord(orderId: string, chosen: { product: Product; q
 }
 
 /** Goods added to the order later: they enter the amounts only, never the total or the stock. */
-export function RestockDialog({ order, loaded, products, onClose, onSaved }: RestockDialogProps) {
+export function RestockDialog({ orderId, write, products, onClose, onSaved }: RestockDialogProps) {
   const [search, setSearch] = useState('');
   const [quantities, setQuantities] = useState<Record<string, number>>({});
   const [saving, setSaving] = useState(false);
@@ -48,10 +49,10 @@ export function RestockDialog({ order, loaded, products, onClose, onSaved }: Res
       toast('请选择要加购的商品数量', 'info');
       return;
     }
-    const record = makeRestockRecord(order.id, chosen);
+    const record = makeRestockRecord(orderId, chosen);
     setSaving(true);
     try {
-      await sendFullUpdate(order.id, loaded, { changeDetails: (doc) => withEntry(doc, 'restockRecords', record) });
+      await write({ changeDetails: (doc) => withEntry(doc, 'restockRecords', record) });
     } catch (error) {
       toastWriteFailure('加购', error);
       setSaving(false);

@@ -1,11 +1,11 @@
 import { useState } from 'react';
 import { Undo2 } from 'lucide-react';
-import type { Order, OrderItem } from '../../core/api/types';
+import type { OrderItem } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
 import { Modal } from './Modal';
-import { toNumber } from './orderAmounts';
+import { returnedQuantities, toNumber } from './orderAmounts';
 import { withEntry, type ReturnRecord } from './orderDetails';
-import { sendFullUpdate, toastWriteFailure } from './orderWritesFull';
+import { toastWriteFailure, type FullWrite } from './orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
 
 /** What a confirmed return records: the chosen quantities of the order's lines, as other clients record them. */
@@ -26,15 +26,20 @@ export function makeReturnRecord(chosen: { line: OrderItem; quantity: number }[]
 }
 
 interface ReturnDialogProps {
-  order: Order;
-  loaded: Order | null;
+  /** The document's returns as the page shows them. */
+  returns: ReturnRecord[];
+  /** The page's full-body write. */
+  write: (change: FullWrite) => Promise<void>;
   lines: OrderItem[];
   onClose: () => void;
 }
 
-export function ReturnDialog({ order, loaded, lines, onClose }: ReturnDialogProps) {
+export function ReturnDialog({ returns, write, lines, onClose }: ReturnDialogProps) {
   const [quantities, setQuantities] = useState<Record<number, number>>({});
   const [saving, setSaving] = useState(false);
+  // What can still be returned of a line: what was bought less what the document's returns took back.
+  const returned = returnedQuantities(lines, returns);
+  const returnable = lines.map((line, i) => Math.max(0, toNumber(line.quantity) - returned[i]));
 
   const confirm = async () => {
     const chosen = lines.map((line, i) => ({ line, quantity: quantities[i] ?? 0 })).filter((c) => c.quantity > 0);
@@ -45,7 +50,7 @@ export function ReturnDialog({ order, loaded, lines, onClose }: ReturnDialogProp
     const record = makeReturnRecord(chosen);
     setSaving(true);
     try {
-      await sendFullUpdate(order.id, loaded, { changeDetails: (doc) => withEntry(doc, 'returnRecords', record) });
+      await write({ changeDetails: (doc) => withEntry(doc, 'returnRecords', record) });
     } catch (error) {
       toastWriteFailure('操作', error);
       setSaving(false);
@@ -71,9 +76,11 @@ export function ReturnDialog({ order, loaded, lines, onClose }: ReturnDialogProp
           <li key={line.id || i} className="flex items-center gap-3" data-testid="return-line">
             <div className="min-w-0 flex-1">
               <p className="truncate font-semibold">{line.product_name}</p>
-              <p className="text-xs text-slate-400">已购 {line.quantity}{line.unit ?? ''}</p>
+              <p className="text-xs text-slate-400">
+                已购 {line.quantity}{line.unit ?? ''}{returned[i] > 0 && ` · 已退 ${returned[i]}${line.unit ?? ''}`}
+              </p>
             </div>
-            <QuantityStepper label={line.product_name} value={quantities[i] ?? 0} max={toNumber(line.quantity)}
+            <QuantityStepper label={line.product_name} value={quantities[i] ?? 0} max={returnable[i]}
               onChange={(n) => setQuantities((q) => ({ ...q, [i]: n }))} />
           </li>
         ))}

@@ -1,7 +1,7 @@
 // Delivery batches are written by several clients under several key names.
 // These read a batch the way the order detail page shows it; the batch page
 // accepts a few more names (`wide`).
-import type { BatchItem, DeliveryBatch, EntryTime } from './orderDetails';
+import { entryText, type BatchItem, type DeliveryBatch, type EntryTime } from './orderDetails';
 
 export type BatchStatus = 'pending' | 'delivering' | 'in_progress' | 'delivered' | 'completed' | 'confirmed';
 
@@ -22,22 +22,25 @@ export function batchStatus(batch: DeliveryBatch, wide = false): BatchStatus {
   return value in BATCH_STATUS ? (value as BatchStatus) : 'pending';
 }
 
+const isItem = (item: unknown): item is BatchItem => item !== null && typeof item === 'object' && !Array.isArray(item);
+
+/** The batch's goods: the first of its item lists, without entries that are not objects. */
 export function batchItems(batch: DeliveryBatch): BatchItem[] {
-  const list = [batch.items, batch.batchItems, batch.deliveryItems].find(Array.isArray);
-  return (list ?? []) as BatchItem[];
+  const list = [batch.items, batch.batchItems, batch.deliveryItems].find(Array.isArray) as unknown[] | undefined;
+  return (list ?? []).filter(isItem);
 }
 
 const NOTE_KEYS = ['notes', 'remark', 'memo'];
 const WIDE_NOTE_KEYS = [...NOTE_KEYS, 'remarks', 'note', 'batchNote', 'batch_note', 'deliveryNote', 'delivery_note'];
-export const batchNotes = (batch: DeliveryBatch, wide = false) => String(first(batch, wide ? WIDE_NOTE_KEYS : NOTE_KEYS) ?? '');
+export const batchNotes = (batch: DeliveryBatch, wide = false) => entryText(first(batch, wide ? WIDE_NOTE_KEYS : NOTE_KEYS));
 
 export const batchCreatedAt = (batch: DeliveryBatch) => first(batch, ['createdAt', 'created_at', 'createTime']) as EntryTime | undefined;
 export const batchDeliveryDate = (batch: DeliveryBatch) => first(batch, ['deliveryDate', 'delivery_date']) as string | undefined;
 export const batchDriver = (batch: DeliveryBatch, wide = false) =>
-  String(first(batch, wide ? ['driverName', 'driver_name', 'deliveryPerson'] : ['driverName']) ?? '');
+  entryText(first(batch, wide ? ['driverName', 'driver_name', 'deliveryPerson'] : ['driverName']));
 
 export const itemProductId = (item: BatchItem) => first(item, ['productId', 'product_id']) as string | undefined;
-export const itemName = (item: BatchItem) => first(item, ['productName', 'product_name', 'name']) as string | undefined;
+export const itemName = (item: BatchItem) => entryText(first(item, ['productName', 'product_name', 'name']));
 
 export interface Proof {
   url: string;

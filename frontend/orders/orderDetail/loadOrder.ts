@@ -1,5 +1,8 @@
 // The order with its lines, for the pages that send the full update body: the
-// cache first, the service when the cache has no lines for it.
+// cache first, the service when the cache has no lines for it. The cached row
+// is as old as the last pull (edits of an order leave it alone), so of a
+// cached order only the lines are taken: its notes would hide newer ones that
+// the listed order holds.
 import { useEffect, useState } from 'react';
 import { apiClient } from '../../core/api/client';
 import type { Order } from '../../core/api/types';
@@ -7,7 +10,10 @@ import { LocalDb } from '../../core/db/localDb';
 
 export async function loadOrderWithLines(id: string): Promise<Order | null> {
   const cached = await LocalDb.getOrderWithItems(id).catch(() => null);
-  if (cached && cached.items.length > 0) return cached;
+  if (cached && cached.items.length > 0) {
+    const { notes: _older, ...withLines } = cached;
+    return withLines as Order;
+  }
   return apiClient.getOrder(id);
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { OrderItem } from '../../core/api/types';
-import { computeOrderAmounts, paymentBadge, returnRecordValue } from './orderAmounts';
+import { computeOrderAmounts, paymentBadge, returnedQuantities, returnRecordValue } from './orderAmounts';
 
 const line = (id: string, product_name: string, unit_price: number) => ({ id, product_name, unit_price }) as OrderItem;
 const LINES = [line('l1', '尿素', 115), line('l2', '复合肥', 168)];
@@ -39,12 +39,27 @@ describe('computeOrderAmounts', () => {
       want: { goodsTotal: 0, paid: 0, receivable: 0, unpaid: 0, badge: 'unpaid' },
     },
     {
+      case: 'reckoned in fen: add-ons of 0.1 and 0.2 and a return of 3 × 1.1 leave nothing owed',
+      order: { total_amount: 3.3, paid_amount: 3.3 },
+      doc: { restockRecords: [{ items: [{ price: 0.1, quantity: 1 }, { price: 0.2, quantity: 1 }] }],
+        returnRecords: [{ items: [{ orderItemId: 'cheap', quantity: 3 }] }] },
+      lines: [line('cheap', '小袋', 0.1)],
+      want: { restockAmount: 0.3, returnAmount: 0.3, receivable: 3.3, unpaid: 0, badge: 'paid' },
+    },
+    {
+      case: 'entries that cannot be read count nothing and break nothing',
+      order: { total_amount: 100, paid_amount: 0 },
+      doc: { restockRecords: [null, 7, { items: { a: 1 } }, { items: [null, { price: 2, quantity: 3 }] }],
+        returnRecords: [{ items: [null] }, 'x', { items: [{ orderItemId: 'l1', quantity: 1 }] }] },
+      want: { restockAmount: 6, returnAmount: 115, receivable: -9 },
+    },
+    {
       case: 'numeric text counts as its number',
       order: { total_amount: '88.5', paid_amount: '88.5' }, doc: {},
       want: { goodsTotal: 88.5, paid: 88.5, unpaid: 0, badge: 'paid' },
     },
-  ])('$case', ({ order, doc, want }) => {
-    expect(computeOrderAmounts(order as never, LINES, doc)).toMatchObject(want);
+  ])('$case', ({ order, doc, want, lines = LINES }) => {
+    expect(computeOrderAmounts(order as never, lines, doc)).toMatchObject(want);
   });
 
   it('leaves the discount out of the receivable', () => {
@@ -64,6 +79,16 @@ describe('paymentBadge', () => {
     [-20, 10, 'partial'],
   ] as const)('receivable %d, paid %d: %s', (receivable, paid, badge) => {
     expect(paymentBadge(receivable, paid)).toBe(badge);
+  });
+});
+
+describe('returnedQuantities', () => {
+  it('counts each returned item against the line that prices it, over every record', () => {
+    const records = [
+      { items: [{ orderItemId: 'l1', quantity: 2 }, { productName: '复合肥', quantity: 1 }] },
+      { items: [{ orderItemId: 'l1', quantity: '1' }, { orderItemId: 'gone', quantity: 9 }] },
+    ];
+    expect(returnedQuantities(LINES, records)).toEqual([3, 1]);
   });
 });
 

@@ -1,7 +1,9 @@
 // What an order comes to on its detail page and in its documents: the goods
 // total plus add-on purchases minus returns. The order list and the customer
 // pages reckon total minus paid instead; the two rules are not the same.
+// Everything is added up and compared in fen; the figures come back in yuan.
 import type { Order, OrderItem, PaymentStatus } from '../../core/api/types';
+import { fromFen, lineFen, toFen } from '../../core/format/money';
 import { detailsList, type OrderDetails, type ReturnRecord } from './orderDetails';
 
 export interface OrderAmounts {
@@ -29,27 +31,50 @@ function returnedLine(lines: readonly Line[], orderItemId: unknown, productName:
   );
 }
 
-/** What one return record takes off the order; an item that matches no line counts 0. */
-export function returnRecordValue(record: ReturnRecord, lines: readonly Line[]): number {
-  let value = 0;
+/**
+ * How much of each line the records have returned already, line by line in
+ * the lines' order; an item counts against the line the amount rule prices it by.
+ */
+export function returnedQuantities(lines: readonly Line[], records: readonly ReturnRecord[]): number[] {
+  const returned = lines.map(() => 0);
+  for (const record of records) {
+    for (const item of record.items ?? []) {
+      const line = returnedLine(lines, item.orderItemId, item.productName);
+      if (line) returned[lines.indexOf(line)] += toNumber(item.quantity);
+    }
+  }
+  return returned;
+}
+
+function returnFen(record: ReturnRecord, lines: readonly Line[]): number {
+  let fen = 0;
   for (const item of record.items ?? []) {
     const line = returnedLine(lines, item.orderItemId, item.productName);
-    if (line) value += toNumber(item.quantity) * toNumber(line.unit_price);
+    if (line) fen += lineFen(item.quantity, line.unit_price);
   }
-  return value;
+  return fen;
+}
+
+/** What one return record takes off the order; an item that matches no line counts 0. */
+export const returnRecordValue = (record: ReturnRecord, lines: readonly Line[]): number => fromFen(returnFen(record, lines));
+
+type PricedRecord = { items?: readonly { price?: unknown; quantity?: unknown }[] };
+
+function restockFen(records: readonly PricedRecord[]): number {
+  let fen = 0;
+  for (const record of records) for (const item of record.items ?? []) fen += lineFen(item.quantity, item.price);
+  return fen;
 }
 
 /** The add-on amount of some records: price × quantity over all their items. */
-export function restockValue(records: readonly { items?: readonly { price?: unknown; quantity?: unknown }[] }[]): number {
-  let value = 0;
-  for (const record of records) for (const item of record.items ?? []) value += toNumber(item.price) * toNumber(item.quantity);
-  return value;
-}
+export const restockValue = (records: readonly PricedRecord[]): number => fromFen(restockFen(records));
 
 /** "paid" only once something is owed and all of it is paid; the order's stored payment status plays no part. */
 export function paymentBadge(receivable: number, paid: number): PaymentStatus {
-  if (receivable > 0 && paid >= receivable) return 'paid';
-  return paid > 0 ? 'partial' : 'unpaid';
+  const owedFen = toFen(receivable);
+  const paidFen = toFen(paid);
+  if (owedFen > 0 && paidFen >= owedFen) return 'paid';
+  return paidFen > 0 ? 'partial' : 'unpaid';
 }
 
 export function computeOrderAmounts(
@@ -57,18 +82,20 @@ export function computeOrderAmounts(
   lines: readonly Line[],
   doc: OrderDetails,
 ): OrderAmounts {
-  const goodsTotal = toNumber(order.total_amount);
-  const paid = toNumber(order.paid_amount);
-  const restockAmount = restockValue(detailsList(doc, 'restockRecords'));
-  const returnAmount = detailsList(doc, 'returnRecords').reduce((sum, r) => sum + returnRecordValue(r, lines), 0);
-  const receivable = goodsTotal + restockAmount - returnAmount;
+  const goodsFen = toFen(order.total_amount);
+  const paidFen = toFen(order.paid_amount);
+  const restock = restockFen(detailsList(doc, 'restockRecords'));
+  const returned = detailsList(doc, 'returnRecords').reduce((sum, r) => sum + returnFen(r, lines), 0);
+  const receivableFen = goodsFen + restock - returned;
+  const receivable = fromFen(receivableFen);
+  const paid = fromFen(paidFen);
   return {
-    goodsTotal,
+    goodsTotal: fromFen(goodsFen),
     paid,
-    restockAmount,
-    returnAmount,
+    restockAmount: fromFen(restock),
+    returnAmount: fromFen(returned),
     receivable,
-    unpaid: receivable - paid,
+    unpaid: fromFen(receivableFen - paidFen),
     badge: paymentBadge(receivable, paid),
   };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { detailsList, heldDetails, holdsDocument, parseOrderDetails, withEntry, type DeliveryBatch } from './orderDetails';
+import { detailsList, entryText, heldDetails, holdsDocument, parseOrderDetails, withEntry, type DeliveryBatch } from './orderDetails';
 
 const batch = (id: string): DeliveryBatch => ({ id, status: 'pending', items: [] });
 const EMPTY_LISTS = { deliveryBatches: [], restockRecords: [], returnRecords: [], paperReceipts: [] };
@@ -49,6 +49,35 @@ describe('the lists of a document', () => {
     ['a value that is not a list reads as empty', { deliveryBatches: 'none', returnRecords: { id: 'r' } }, EMPTY_LISTS],
   ])('%s', (_case, doc, want) => {
     expect(lists(doc)).toEqual(want);
+  });
+});
+
+describe('entries another client wrote in a form this one cannot read', () => {
+  const unreadable = [null, 5, 'text', [1], { id: 'objectItems', items: { a: 1 } }, { id: 'textItems', items: 'x' }];
+  const doc = {
+    deliveryBatches: [...unreadable, { id: 'b1', items: [null, { productId: 'p1', quantity: 2 }, 3] }, { id: 'b2' }],
+    returnRecords: [{ items: [null] }],
+  };
+
+  it('are left out of the list, and items that are not objects out of their entry', () => {
+    expect(detailsList(doc, 'deliveryBatches')).toEqual([{ id: 'b1', items: [{ productId: 'p1', quantity: 2 }] }, { id: 'b2' }]);
+    expect(detailsList(doc, 'returnRecords')).toEqual([{ items: [] }]);
+  });
+
+  it('go back unchanged when an entry is added', () => {
+    const written = withEntry(doc, 'deliveryBatches', batch('new'));
+    expect(written.deliveryBatches).toEqual([...doc.deliveryBatches, batch('new')]);
+    expect(written.returnRecords).toBe(doc.returnRecords);
+  });
+
+  it.each([
+    ['text', '尿素', '尿素'],
+    ['a number', 12, '12'],
+    ['an object', { a: 1 }, ''],
+    ['a list', ['a'], ''],
+    ['null', null, ''],
+  ])('a text field holding %s shows as %j', (_case, value, shown) => {
+    expect(entryText(value)).toBe(shown);
   });
 });
 

@@ -119,10 +119,49 @@ export function parseOrderDetails(value: unknown): OrderDetails {
   }
 }
 
-/** A list of the document, from the first of its key names that holds a value; empty when none does. */
+const present = (value: unknown) => value !== undefined && value !== null;
+
+/**
+ * A list as the document stores it, from the first of its key names that
+ * holds a value, every entry as it came; empty when none holds a list. Writes
+ * build on this, so that entries this client cannot read go back unchanged.
+ */
+export function storedList(doc: OrderDetails, key: DetailsList): unknown[] {
+  const held = [doc[key], doc[OLD_KEYS[key]]].find(present);
+  return Array.isArray(held) ? held : [];
+}
+
+/**
+ * An entry as it is shown and reckoned, or null when it cannot be: one that
+ * is not an object, or whose items are not a list. Items that are not objects
+ * are left out of the copy.
+ */
+function readableEntry(entry: unknown): Record<string, unknown> | null {
+  if (!isObject(entry)) return null;
+  const { items } = entry;
+  if (!present(items)) return entry;
+  if (!Array.isArray(items)) return null;
+  return items.every(isObject) ? entry : { ...entry, items: items.filter(isObject) };
+}
+
+/**
+ * The entries of a list that can be shown and reckoned, from the first of its
+ * key names that holds a value; empty when none does. Another client may have
+ * written anything there, so this never fails.
+ */
 export function detailsList<K extends DetailsList>(doc: OrderDetails, key: K): ListTypes[K][] {
-  const held = [doc[key], doc[OLD_KEYS[key]]].find((v) => v !== undefined && v !== null);
-  return Array.isArray(held) ? (held as ListTypes[K][]) : [];
+  const shown: Record<string, unknown>[] = [];
+  for (const entry of storedList(doc, key)) {
+    const readable = readableEntry(entry);
+    if (readable) shown.push(readable);
+  }
+  return shown as ListTypes[K][];
+}
+
+/** A text field of an entry as it can be shown: text as it is, a number as its digits, anything else as "". */
+export function entryText(value: unknown): string {
+  if (typeof value === 'string') return value;
+  return typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
 }
 
 /**
@@ -130,18 +169,16 @@ export function detailsList<K extends DetailsList>(doc: OrderDetails, key: K): L
  * list's own key. Every other key stays, an old snake_case key included.
  */
 export function withEntry<K extends DetailsList>(doc: OrderDetails, key: K, entry: ListTypes[K]): OrderDetails {
-  return { ...doc, [key]: [...detailsList(doc, key), entry] };
+  return { ...doc, [key]: [...storedList(doc, key), entry] };
 }
 
 /** A new document whose list is replaced whole (the batch page changes and deletes batches). */
-export function withList<K extends DetailsList>(doc: OrderDetails, key: K, list: ListTypes[K][]): OrderDetails {
+export function withList(doc: OrderDetails, key: DetailsList, list: unknown[]): OrderDetails {
   return { ...doc, [key]: list };
 }
 
 // A cached order has no details key at all.
 type Held = { details?: Order['details'] } | null | undefined;
-
-const present = (value: unknown) => value !== undefined && value !== null;
 
 /** The `details` value the page holds: the store order's when present, else the loaded order's, else null. */
 export function heldDetails(store: Held, loaded: Held): Order['details'] {

@@ -15,6 +15,7 @@ const STORE = {
   status: 'cancelled',
   payment_status: 'partial',
   notes: 'store notes',
+  delivery_date: '2024-05-03',
   details: '{"signedBy":"王"}',
   created_at: '2024-05-01T08:00:00.000Z',
 } as unknown as Order;
@@ -32,7 +33,7 @@ const LOADED = {
 } as unknown as Order;
 
 const KEYS = ['id', 'orderNumber', 'customerId', 'customerName', 'customerPhone', 'address', 'totalAmount', 'orderDate',
-  'status', 'paymentStatus', 'paidAmount', 'notes', 'items', 'details', 'shopId'];
+  'status', 'paymentStatus', 'paidAmount', 'notes', 'deliveryDate', 'items', 'details', 'shopId'];
 
 afterEach(() => vi.useRealTimers());
 
@@ -57,6 +58,7 @@ describe('toOrderPayload', () => {
       paymentStatus: 'PARTIAL',
       paidAmount: 100,
       notes: 'loaded notes',
+      deliveryDate: '2024-05-03',
       items: [
         { id: 'l1', productId: 'p1', productName: '尿素', price: 115, quantity: 2, unit: '袋' },
         { id: 'l2', productId: 'p2', productName: '剪刀', price: 0, quantity: 0, unit: '' },
@@ -74,6 +76,11 @@ describe('toOrderPayload', () => {
     ['customerName: empty when absent', {}, { customer_name: undefined }, 'customerName', ''],
     ['customerPhone: the store order’s when the loaded one has none', { customer_phone: undefined }, {}, 'customerPhone', '139'],
     ['customerPhone: null when neither has one', { customer_phone: '' }, { customer_phone: undefined }, 'customerPhone', null],
+    ['customerPhone: the service’s camelCase key', { customer_phone: undefined, customerPhone: '137' }, { customer_phone: undefined }, 'customerPhone', '137'],
+    ['deliveryDate: the service’s camelCase key', {}, { delivery_date: undefined, deliveryDate: '2024-06-01' }, 'deliveryDate', '2024-06-01'],
+    ['deliveryDate: null when none', {}, { delivery_date: undefined }, 'deliveryDate', null],
+    ['totalAmount: rounded to the fen', {}, { total_amount: 642.4000000000054 }, 'totalAmount', 642.4],
+    ['paidAmount: rounded to the fen', {}, { paid_amount: 0.30000000000000004 }, 'paidAmount', 0.3],
     ['address: null when empty', {}, { delivery_address: '' }, 'address', null],
     ['totalAmount: 0 when not a number', {}, { total_amount: Number.NaN }, 'totalAmount', 0],
     ['paidAmount: numeric text as its number', {}, { paid_amount: '12.5' }, 'paidAmount', 12.5],

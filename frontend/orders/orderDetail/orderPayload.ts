@@ -1,8 +1,9 @@
 // The two bodies with which the order detail page (and the batch page)
-// update an order: the full body, built from the store order and the loaded
-// order, and the status-only body.
+// update an order: the full body, built from the order as held and the
+// order with its lines, and the status-only body.
 import type { Order, OrderStatus } from '../../core/api/types';
-import { orderNumberOf } from '../../core/format/orders';
+import { roundMoney } from '../../core/format/money';
+import { customerPhoneOf, deliveryDateOf, orderNumberOf } from '../../core/format/orders';
 import type { OrderStatusBody, OrderUpdateBody } from '../orderUpdateBody';
 import { toNumber } from './orderAmounts';
 import { heldDetails } from './orderDetails';
@@ -11,9 +12,9 @@ const orNull = (value: unknown): string | null => (value === undefined || value 
 const given = (value: unknown) => value !== undefined && value !== null;
 
 /**
- * The full update body. `store` is the order in the application state's
- * list, `loaded` the order with its lines as the page read it (null when the
- * read failed). Each override replaces its key's value and keeps its place.
+ * The full update body. `store` is the order as held (the writes pass the
+ * service's record just read), `loaded` the order with its lines (null when
+ * the read failed). Each override replaces its key's value and keeps its place.
  */
 export function toOrderPayload(store: Order, loaded: Order | null, overrides: Partial<OrderUpdateBody> = {}): OrderUpdateBody {
   const body: OrderUpdateBody = {
@@ -21,14 +22,17 @@ export function toOrderPayload(store: Order, loaded: Order | null, overrides: Pa
     orderNumber: (loaded && orderNumberOf(loaded)) || orderNumberOf(store) || store.id,
     customerId: orNull(store.customer_id),
     customerName: store.customer_name ?? '',
-    customerPhone: orNull(loaded?.customer_phone) ?? orNull(store.customer_phone),
+    customerPhone: orNull(loaded && customerPhoneOf(loaded)) ?? orNull(customerPhoneOf(store)),
     address: orNull(store.delivery_address),
-    totalAmount: toNumber(store.total_amount),
+    totalAmount: roundMoney(store.total_amount),
     orderDate: store.created_at ?? new Date().toISOString(),
     status: (store.status || 'pending').toUpperCase(),
     paymentStatus: (store.payment_status || 'unpaid').toUpperCase(),
-    paidAmount: toNumber(store.paid_amount),
+    paidAmount: roundMoney(store.paid_amount),
     notes: [loaded?.notes, store.notes].find(given) ?? '',
+    // A whole body carries the expected date too, so that a service that
+    // replaces what a body leaves out keeps it.
+    deliveryDate: orNull(deliveryDateOf(store)),
     items: (loaded?.items ?? []).map((line) => ({
       id: line.id,
       productId: line.product_id,

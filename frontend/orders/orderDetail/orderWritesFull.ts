@@ -1,9 +1,10 @@
 // Every write of the order detail page and the batch page that sends the full
-// update body goes through here. Two things the body needs are checked first:
-// the order's lines (the body carries them whole, so an unknown list would
-// clear them on the service) and the details document (a page that read both
-// records from the cache holds none, and must not send one that lacks what
-// other clients wrote).
+// update body goes through here. The body is the whole order, and the service
+// keeps what it receives: so it is built on the service's record of the order
+// read just before, never on the copies this client holds (a cached order has
+// no details document and may carry older notes; a listed one may lack the
+// phone). The page's own lines are checked first: a page that could not read
+// them shows nothing the user could have meant to keep.
 import { apiClient } from '../../core/api/client';
 import type { Order } from '../../core/api/types';
 import { failureToast } from '../../core/format/failure';
@@ -11,12 +12,12 @@ import { orderWrites } from '../../core/state/records';
 import { orderById } from '../../core/state/selectors';
 import { toast } from '../../core/ui/toast';
 import type { OrderUpdateBody } from '../orderUpdateBody';
-import { heldDetails, holdsDocument, parseOrderDetails, type OrderDetails } from './orderDetails';
+import { parseOrderDetails, type OrderDetails } from './orderDetails';
 import { toOrderPayload } from './orderPayload';
 
 export const LINES_NOT_LOADED = '订单明细未加载，请刷新后重试';
 
-/** A full-body write refused before anything was sent. */
+/** A full-body write (or a print) refused before anything was sent. */
 export class LinesNotLoaded extends Error {
   constructor() {
     super(LINES_NOT_LOADED);
@@ -25,32 +26,42 @@ export class LinesNotLoaded extends Error {
 }
 
 export interface FullWrite {
-  /** Other keys to send in place of the held values (the notes). */
+  /** Other keys to send in place of the service's values (the notes). */
   overrides?: Partial<Omit<OrderUpdateBody, 'details'>>;
-  /** The new document made from the current one; without it the held document is sent as it is. */
+  /** The new document made from the service's current one; without it that document is sent as it is. */
   changeDetails?: (doc: OrderDetails) => OrderDetails;
 }
 
+export interface FullWriteResult {
+  body: OrderUpdateBody;
+  /** The order as the service now holds it: the record read before the write with the body's changes. */
+  written: Order;
+}
+
+/** The order record without its lines, as the list holds orders. */
+export function listedRecord({ items: _lines, ...record }: Order): Order {
+  return record as Order;
+}
+
 /**
- * PUT /orders/{id} with the full body built from the store order as it is now
- * and `loaded`; on success the store order takes the sent document (as JSON
- * text) and overrides. Rejects with LinesNotLoaded, or with the service's error.
+ * Reads the order from the service, then sends PUT /orders/{id} with the full
+ * body built on that record, `changeDetails` and the overrides; on success the
+ * listed order takes the record as written. Rejects with LinesNotLoaded when
+ * the page holds no lines, or with the service's error.
  */
-export async function sendFullUpdate(orderId: string, loaded: Order | null, { overrides = {}, changeDetails }: FullWrite = {}) {
+export async function sendFullUpdate(
+  orderId: string,
+  loaded: Order | null,
+  { overrides = {}, changeDetails }: FullWrite = {},
+): Promise<FullWriteResult> {
   if (!loaded) throw new LinesNotLoaded();
-  let store = orderById(orderId);
-  if (!store) throw new Error('订单不存在');
-  let base = heldDetails(store, loaded);
-  if (!holdsDocument(store, loaded)) {
-    base = (await apiClient.getOrder(orderId)).details;
-    store = orderById(orderId) ?? store;
-  }
-  const details = changeDetails ? JSON.stringify(changeDetails(parseOrderDetails(base))) : base;
-  const body = toOrderPayload(store, loaded, { ...overrides, details });
-  const listedChange: Partial<Order> = { details };
-  if (overrides.notes !== undefined) listedChange.notes = overrides.notes;
-  await orderWrites.update(orderId, body, (listed) => ({ ...listed, ...listedChange }));
-  return body;
+  if (!orderById(orderId)) throw new Error('订单不存在');
+  const current = await apiClient.getOrder(orderId);
+  const details = changeDetails ? JSON.stringify(changeDetails(parseOrderDetails(current.details))) : current.details;
+  const body = toOrderPayload(current, current, { ...overrides, details });
+  const written: Order = { ...current, details, notes: body.notes };
+  await orderWrites.update(orderId, body, (listed) => ({ ...listed, ...listedRecord(written) }));
+  return { body, written };
 }
 
 /** The toast of a failed full-body write: the refusal as it stands, anything else after the action's word. */

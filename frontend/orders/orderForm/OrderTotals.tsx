@@ -1,4 +1,4 @@
-import { formatMoney } from '../../core/format/money';
+import { formatMoney, fromFen, toFen } from '../../core/format/money';
 
 interface OrderTotalsProps {
   total: number;
@@ -7,7 +7,8 @@ interface OrderTotalsProps {
 }
 
 export function OrderTotals({ total, pieces, paid }: OrderTotalsProps) {
-  const owed = total - paid;
+  const totalFen = toFen(total);
+  const owedFen = totalFen - toFen(paid);
   return (
     <div className="flex items-end justify-between gap-4">
       <div>
@@ -15,10 +16,10 @@ export function OrderTotals({ total, pieces, paid }: OrderTotalsProps) {
         <p className="text-2xl font-extrabold text-slate-900 dark:text-slate-50">{formatMoney(total)}</p>
         <p className="text-xs text-slate-400">共 {pieces} 件</p>
       </div>
-      {owed > 0 ? (
-        <p className="text-sm font-bold text-red-500">待收 {formatMoney(owed)}</p>
+      {owedFen > 0 ? (
+        <p className="text-sm font-bold text-red-500">待收 {formatMoney(fromFen(owedFen))}</p>
       ) : (
-        total > 0 && <p className="text-sm font-bold text-green-600 dark:text-green-400">已付清</p>
+        totalFen > 0 && <p className="text-sm font-bold text-green-600 dark:text-green-400">已付清</p>
       )}
     </div>
   );

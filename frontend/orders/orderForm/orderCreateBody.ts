@@ -1,6 +1,7 @@
 // The body of POST /orders: snake_case keys, lower-case statuses.
 
 import type { Customer, PaymentStatus } from '../../core/api/types';
+import { roundMoney } from '../../core/format/money';
 import type { CartLine } from './cart';
 import { orderAmounts, type OrderFormValues } from './orderForm';
 
@@ -39,7 +40,7 @@ const createLine = (line: CartLine): OrderCreateLine => ({
   quantity: line.quantity,
   unit_price: line.unitPrice,
   cost_price: line.costPrice,
-  subtotal: line.subtotal,
+  subtotal: roundMoney(line.subtotal),
 });
 
 export function buildCreateBody(form: OrderFormValues, customer: Customer | undefined): OrderCreateBody {

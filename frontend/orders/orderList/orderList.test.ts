@@ -97,6 +97,12 @@ describe('figures', () => {
       [order('a', { total_amount: 50, paid_amount: 50, payment_status: 'unpaid' })],
       { total: 50, outstanding: 0 },
     ],
+    [
+      'added in fen: 0.1 and 0.2 owed in full, then paid to the fen',
+      [order('a', { total_amount: 0.1, paid_amount: 0 }), order('b', { total_amount: 0.2, paid_amount: 0 }),
+        order('c', { total_amount: 3.3, paid_amount: 1.1 * 3, payment_status: 'partial' })],
+      { total: 3.6, outstanding: 0.3 },
+    ],
     ['missing amounts count as 0', [order('a', { total_amount: undefined }), order('b', { total_amount: 'x', paid_amount: null })], { total: 0, outstanding: 0 }],
     ['no orders', [], { total: 0, outstanding: 0 }],
   ])('%s', (_case, orders, figures) => {
@@ -108,6 +114,7 @@ describe('card payment badge', () => {
   it.each([
     ['paid in full reads paid whatever is stored', { total_amount: 100, paid_amount: 100, payment_status: 'unpaid' }, 'paid'],
     ['overpaid', { total_amount: 100, paid_amount: 120, payment_status: 'partial' }, 'paid'],
+    ['paid to the fen of a total that drifted', { total_amount: 0.1 + 0.2, paid_amount: 0.3, payment_status: 'partial' }, 'paid'],
     ['something paid', { total_amount: 100, paid_amount: 1, payment_status: 'paid' }, 'partial'],
     ['nothing paid: the stored status', { total_amount: 100, paid_amount: 0, payment_status: 'paid' }, 'paid'],
     ['a free order: the stored status', { total_amount: 0, paid_amount: 0, payment_status: 'unpaid' }, 'unpaid'],

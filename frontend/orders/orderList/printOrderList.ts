@@ -2,11 +2,11 @@
 
 import type { Customer, Order } from '../../core/api/types';
 import { formatDate } from '../../core/format/dates';
-import { formatMoney } from '../../core/format/money';
+import { formatMoney, fromFen, sumFen } from '../../core/format/money';
 import { escapeHtml } from '../../core/print/escapeHtml';
 import { printInFrame } from '../../core/print/printInFrame';
 import { ORDER_STATUS_STYLES, PAYMENT_STATUS_STYLES, badgeStyle } from './orderStyles';
-import { amountOf, createdTime } from './shownOrders';
+import { createdTime } from './shownOrders';
 
 const STYLE = `
 body { font-family: sans-serif; padding: 20px; }
@@ -36,7 +36,7 @@ function row(order: Order, customers: ReadonlyMap<string, Customer>): string {
 export function orderListHtml(orders: readonly Order[], customers: readonly Customer[]): string {
   const byId = new Map<string, Customer>();
   for (const c of customers) if (!byId.has(c.id)) byId.set(c.id, c);
-  const sum = orders.reduce((s, o) => s + amountOf(o.total_amount), 0);
+  const sum = fromFen(sumFen(orders.map((o) => o.total_amount)));
   const head = ['客户', '订单号', '日期', '状态', '付款', '总额', '已付']
     .map((label, i) => `<th${i >= 5 ? ' class="amount"' : ''}>${label}</th>`)
     .join('');

@@ -1,6 +1,7 @@
 // Which orders the list shows, in which order, and what they add up to.
 
 import type { Order } from '../../core/api/types';
+import { fromFen, toFen } from '../../core/format/money';
 import { newestFirst } from '../../core/format/orders';
 import { memoOnList } from '../../core/state/selectors';
 import { createTextSearch, searchText } from '../../core/state/textSearch';
@@ -12,9 +13,6 @@ export interface OrderFilter {
   status: OrderStatusFilter;
   payment: PaymentStatusFilter;
 }
-
-/** A missing or unreadable amount counts as 0. */
-export const amountOf = (value: unknown): number => Number(value) || 0;
 
 /** The creation time when it is one that can be shown; an entry may carry none, or another kind of value. */
 export function createdTime(order: Pick<Order, 'created_at'>): string | number | undefined {
@@ -65,13 +63,14 @@ export interface OrderFigures {
 }
 
 export function orderFigures(shown: readonly Order[]): OrderFigures {
-  let total = 0;
-  let outstanding = 0;
+  let totalFen = 0;
+  let outstandingFen = 0;
   for (const o of shown) {
-    total += amountOf(o.total_amount);
-    if (o.payment_status !== 'paid') outstanding += amountOf(o.total_amount) - amountOf(o.paid_amount);
+    const fen = toFen(o.total_amount);
+    totalFen += fen;
+    if (o.payment_status !== 'paid') outstandingFen += fen - toFen(o.paid_amount);
   }
-  return { total, outstanding };
+  return { total: fromFen(totalFen), outstanding: fromFen(outstandingFen) };
 }
 
 /**
@@ -79,8 +78,8 @@ export function orderFigures(shown: readonly Order[]): OrderFigures {
  * reads "已付款" even while its stored status lags behind.
  */
 export function cardPaymentKey(order: Pick<Order, 'total_amount' | 'paid_amount' | 'payment_status'>): string {
-  const total = amountOf(order.total_amount);
-  const paid = amountOf(order.paid_amount);
+  const total = toFen(order.total_amount);
+  const paid = toFen(order.paid_amount);
   if (total > 0 && paid >= total) return 'paid';
   if (paid > 0) return 'partial';
   return order.payment_status || 'unpaid';
