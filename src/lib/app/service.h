@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/arguments.h"
 #include "bridge/payload.h"
 #include "config/access.h"
 #include "config/context.h"
@@ -33,6 +34,8 @@ struct CommandCall {
   config::ScopeGrant scope() const;
   // The JSON argument object (null when the body is raw bytes).
   const nlohmann::json& args() const { return request.body.json; }
+  // The same, through the one argument reader.
+  bridge::Arguments arguments() const { return bridge::Arguments(args(), command); }
 };
 
 using CommandHandler = std::function<Result<bridge::Payload>(const CommandCall&)>;

@@ -29,10 +29,6 @@ constexpr std::array<std::string_view, 19> kForbiddenHeaders = {"accept-charset"
                                                                 "upgrade",
                                                                 "via"};
 
-Error config_error(std::string_view what) {
-  return make_error("invalid args `clientConfig` for command `fetch`: " + std::string(what));
-}
-
 bool is_token_char(char c) {
   if (c >= 'a' && c <= 'z') return true;
   if (c >= 'A' && c <= 'Z') return true;
@@ -44,66 +40,55 @@ bool is_token(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), is_token_char);
 }
 
-Result<bridge::Bytes> read_bytes(const json& value) {
-  if (!value.is_array()) return config_error("`data` must be an array of bytes or null");
-  bridge::Bytes bytes;
-  bytes.reserve(value.size());
-  for (const auto& b : value) {
-    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-      return config_error("`data` holds a non-byte");
-    bytes.push_back(static_cast<std::uint8_t>(b.get<std::int64_t>()));
-  }
-  return bytes;
-}
-
-Result<HeaderList> read_headers(const json& value) {
-  HeaderList headers;
-  if (value.is_null()) return headers;
-  if (!value.is_array()) return config_error("`headers` must be an array of [name, value]");
-  for (const auto& pair : value) {
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-      return config_error("`headers` must be an array of [name, value]");
-    headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-  }
-  return headers;
-}
-
-Result<ProxySetting> read_proxy_setting(const json& value) {
+// A proxy is an address, or an object with the address and its extras.
+Result<std::optional<ProxySetting>> read_proxy_setting(const bridge::Arguments& proxy, const char* key) {
+  const json* value = proxy.find(key);
+  if (value == nullptr) return std::optional<ProxySetting>();
   ProxySetting setting;
-  if (value.is_string()) {
-    setting.url = value.get<std::string>();
-    return setting;
+  if (value->is_string()) {
+    setting.url = value->get<std::string>();
+    return std::optional(std::move(setting));
   }
-  if (!value.is_object() || !value.contains("url") || !value["url"].is_string())
-    return config_error("a proxy must be an address or {url, basicAuth, noProxy}");
-  setting.url = value["url"].get<std::string>();
-  if (value.contains("noProxy") && value["noProxy"].is_string()) setting.no_proxy = value["noProxy"];
-  if (value.contains("basicAuth") && value["basicAuth"].is_object()) {
-    const auto& auth = value["basicAuth"];
-    setting.basic_auth =
-        std::make_pair(auth.value("username", std::string()), auth.value("password", std::string()));
+  auto object = proxy.object(key);
+  if (!object) return proxy.invalid(key, "an address or {url, basicAuth, noProxy}");
+  const bridge::Arguments& given = object.value();
+  auto url = given.get<std::string>("url");
+  if (!url) return url.error();
+  setting.url = std::move(url).value();
+  auto no_proxy = given.get_or<std::string>("noProxy", "");
+  if (!no_proxy) return no_proxy.error();
+  setting.no_proxy = std::move(no_proxy).value();
+  if (given.has("basicAuth")) {
+    auto auth = given.object("basicAuth");
+    if (!auth) return auth.error();
+    auto user = auth.value().get_or<std::string>("username", "");
+    if (!user) return user.error();
+    auto password = auth.value().get_or<std::string>("password", "");
+    if (!password) return password.error();
+    setting.basic_auth = std::make_pair(std::move(user).value(), std::move(password).value());
   }
-  return setting;
+  return std::optional(std::move(setting));
 }
 
-Result<ProxyConfig> read_proxy(const json& value) {
+Result<std::optional<ProxyConfig>> read_proxy(const bridge::Arguments& config) {
+  if (!config.has("proxy")) return std::optional<ProxyConfig>();
+  auto given = config.object("proxy");
+  if (!given) return given.error();
   ProxyConfig proxy;
-  if (!value.is_object()) return config_error("`proxy` must be an object");
   for (auto [key, slot] : {std::pair{"all", &proxy.all}, {"http", &proxy.http}, {"https", &proxy.https}}) {
-    if (!value.contains(key) || value[key].is_null()) continue;
-    auto setting = read_proxy_setting(value[key]);
+    auto setting = read_proxy_setting(given.value(), key);
     if (!setting) return setting.error();
-    *slot = std::move(setting.value());
+    *slot = std::move(setting).value();
   }
-  return proxy;
+  return std::optional(std::move(proxy));
 }
 
-Result<std::optional<long>> read_count(const json& config, const char* key) {
-  if (!config.contains(key) || config[key].is_null()) return std::optional<long>{};
-  if (!config[key].is_number_integer() || config[key].get<std::int64_t>() < 0)
-    return config_error(std::string("`") + key + "` must be a whole number");
-  auto n = config[key].get<std::int64_t>();
-  return std::optional<long>{static_cast<long>(std::min<std::int64_t>(n, 1L << 30))};
+// Counts above a billion mean "no limit" to the page and overflow to curl.
+Result<std::optional<long>> read_count(const bridge::Arguments& config, const char* key) {
+  auto given = config.optional<std::uint64_t>(key);
+  if (!given) return given.error();
+  if (!given.value()) return std::optional<long>();
+  return std::optional<long>(static_cast<long>(std::min<std::uint64_t>(*given.value(), 1UL << 30)));
 }
 
 int hex_value(char c) {
@@ -185,35 +170,34 @@ const ProxySetting* ProxyConfig::for_scheme(std::string_view scheme) const {
   return all ? &*all : nullptr;
 }
 
-Result<FetchConfig> parse_fetch_config(const json& args) {
-  if (!args.is_object() || !args.contains("clientConfig") || !args["clientConfig"].is_object())
-    return make_error("invalid args `clientConfig` for command `fetch`: missing or not an object");
-  const json& config = args["clientConfig"];
+Result<FetchConfig> parse_fetch_config(const bridge::Arguments& args) {
+  auto given = args.object("clientConfig");
+  if (!given) return given.error();
+  const bridge::Arguments& config = given.value();
   FetchConfig out;
-  if (!config.contains("url") || !config["url"].is_string()) return config_error("`url` must be a text");
-  out.url = config["url"].get<std::string>();
-  if (config.contains("method") && config["method"].is_string()) out.method = config["method"];
-  if (!is_token(out.method)) return config_error("`method` is no HTTP method");
-  auto headers = read_headers(config.value("headers", json()));
+  auto url = config.get<std::string>("url");
+  if (!url) return url.error();
+  out.url = std::move(url).value();
+  auto method = config.get_or<std::string>("method", "GET");
+  if (!method) return method.error();
+  if (!is_token(method.value())) return config.invalid("method", "an HTTP method");
+  out.method = std::move(method).value();
+  auto headers = config.get_or("headers", HeaderList());
   if (!headers) return headers.error();
-  out.headers = std::move(headers.value());
-  if (config.contains("data") && !config["data"].is_null()) {
-    auto data = read_bytes(config["data"]);
-    if (!data) return data.error();
-    out.data = std::move(data.value());
-  }
+  out.headers = std::move(headers).value();
+  auto data = config.optional<bridge::Bytes>("data");
+  if (!data) return data.error();
+  out.data = std::move(data).value();
   auto redirects = read_count(config, "maxRedirections");
   if (!redirects) return redirects.error();
   out.max_redirections = redirects.value();
   auto timeout = read_count(config, "connectTimeout");
   if (!timeout) return timeout.error();
   out.connect_timeout_ms = timeout.value();
-  if (config.contains("proxy") && !config["proxy"].is_null()) {
-    auto proxy = read_proxy(config["proxy"]);
-    if (!proxy) return proxy.error();
-    out.proxy = std::move(proxy.value());
-  }
-  out.danger = config.contains("danger") && !config["danger"].is_null();
+  auto proxy = read_proxy(config);
+  if (!proxy) return proxy.error();
+  out.proxy = std::move(proxy).value();
+  out.danger = config.has("danger");
   return out;
 }
 

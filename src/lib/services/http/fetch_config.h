@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/arguments.h"
 #include "bridge/payload.h"
 #include "core/result.h"
 
@@ -41,7 +42,7 @@ struct FetchConfig {
 };
 
 // Reads the `clientConfig` argument; fails on a malformed object.
-Result<FetchConfig> parse_fetch_config(const nlohmann::json& args);
+Result<FetchConfig> parse_fetch_config(const bridge::Arguments& args);
 
 // Header names that a page may not set on a request (compared without case),
 // including every "proxy-" and "sec-" name.

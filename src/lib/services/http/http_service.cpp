@@ -20,14 +20,7 @@ bool status_has_no_body(long status) {
   return status == 101 || status == 103 || status == 204 || status == 205 || status == 304;
 }
 
-Result<ResourceId> read_rid(const CommandCall& call) {
-  const json& args = call.args();
-  if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_integer() ||
-      args["rid"].get<std::int64_t>() < 0 || args["rid"].get<std::int64_t>() > UINT32_MAX)
-    return make_error("invalid args `rid` for command `" + std::string(call.command) +
-                      "`: expected a resource id");
-  return static_cast<ResourceId>(args["rid"].get<std::int64_t>());
-}
+Result<ResourceId> read_rid(const CommandCall& call) { return call.arguments().get<ResourceId>("rid"); }
 
 json headers_json(const HeaderList& headers) {
   json list = json::array();
@@ -79,7 +72,7 @@ void HttpService::shutdown() {
 }
 
 Result<bridge::Payload> HttpService::fetch(const CommandCall& call) {
-  auto config = parse_fetch_config(call.args());
+  auto config = parse_fetch_config(call.arguments());
   if (!config) return config.error();
   auto request = std::make_shared<PreparedRequest>();
   auto url = bridge::parse_url(config.value().url);

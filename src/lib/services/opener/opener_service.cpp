@@ -37,18 +37,6 @@ const char* const kOpenerLinkScript = R"JS((function () {
 
 namespace {
 
-using nlohmann::json;
-
-std::optional<std::string> text_arg(const json& args, const char* key) {
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
-  return args[key].get<std::string>();
-}
-
-Error missing(const CommandCall& call, const char* key) {
-  return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(call.command) +
-                    "`: expected a text");
-}
-
 class OpenerService final : public Service {
  public:
   OpenerService(OpenerSettings settings, Launcher launcher)
@@ -71,35 +59,45 @@ class OpenerService final : public Service {
   }
 
   Result<bridge::Payload> open_url(const CommandCall& call) {
-    auto url = text_arg(call.args(), "url");
-    if (!url) return missing(call, "url");
-    auto with = text_arg(call.args(), "with");
-    if (auto allowed = bridge::check_opener_url(call.scope(), *url, with); !allowed) return allowed.error();
-    return open_with(with, *url);
+    const auto args = call.arguments();
+    auto url = args.get<std::string>("url");
+    if (!url) return url.error();
+    auto with = args.optional<std::string>("with");
+    if (!with) return with.error();
+    if (auto allowed = bridge::check_opener_url(call.scope(), url.value(), with.value()); !allowed)
+      return allowed.error();
+    return open_with(with.value(), url.value());
   }
 
   Result<bridge::Payload> open_path(const CommandCall& call) {
-    auto path = text_arg(call.args(), "path");
-    if (!path) return missing(call, "path");
-    auto with = text_arg(call.args(), "with");
+    const auto args = call.arguments();
+    auto path = args.get<std::string>("path");
+    if (!path) return path.error();
+    auto with = args.optional<std::string>("with");
+    if (!with) return with.error();
     auto variables = bridge::app_path_variables(call.context.config.identifier);
-    if (auto allowed = bridge::check_opener_path(call.scope(), *path, variables, with); !allowed)
+    if (auto allowed = bridge::check_opener_path(call.scope(), path.value(), variables, with.value()); !allowed)
       return allowed.error();
-    return open_with(with, *path);
+    return open_with(with.value(), path.value());
   }
 
-  // Shows the folder that holds the item; the desktop's opener cannot select
-  // the item itself.
+  // Shows the folder that holds the item (the first of `paths` when no `path`
+  // is given); the desktop's opener cannot select the item itself.
   Result<bridge::Payload> reveal_item_in_dir(const CommandCall& call) {
-    auto path = text_arg(call.args(), "path");
-    if (!path && call.args().contains("paths") && call.args()["paths"].is_array() &&
-        !call.args()["paths"].empty() && call.args()["paths"][0].is_string())
-      path = call.args()["paths"][0].get<std::string>();
-    if (!path) return missing(call, "path");
+    const auto args = call.arguments();
+    auto path = args.optional<std::string>("path");
+    if (!path) return path.error();
+    if (!path.value()) {
+      auto paths = args.get<std::vector<std::string>>("paths");
+      if (!paths) return args.invalid("path", "a text");
+      if (!paths.value().empty()) path.value() = paths.value().front();
+    }
+    if (!path.value()) return args.invalid("path", "a text");
+    const std::string& item = *path.value();
     struct stat info {};
-    if (!path::is_absolute(*path) || ::stat(path->c_str(), &info) != 0)
-      return make_error("path does not exist: " + *path);
-    return open_with(std::nullopt, path::dirname(*path));
+    if (!path::is_absolute(item) || ::stat(item.c_str(), &info) != 0)
+      return make_error("path does not exist: " + item);
+    return open_with(std::nullopt, path::dirname(item));
   }
 
   OpenerSettings settings_;

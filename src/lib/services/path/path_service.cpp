@@ -9,32 +9,6 @@
 namespace sorv {
 namespace {
 
-using nlohmann::json;
-
-Error bad_args(const CommandCall& call, const char* key, const char* expected) {
-  return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(call.command) +
-                    "`: expected " + expected);
-}
-
-Result<std::string> text_arg(const CommandCall& call, const char* key) {
-  const json& args = call.args();
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string())
-    return bad_args(call, key, "a text");
-  return args[key].get<std::string>();
-}
-
-Result<std::vector<std::string>> texts_arg(const CommandCall& call, const char* key) {
-  const json& args = call.args();
-  if (!args.is_object() || !args.contains(key) || !args[key].is_array())
-    return bad_args(call, key, "an array of texts");
-  std::vector<std::string> parts;
-  for (const auto& part : args[key]) {
-    if (!part.is_string()) return bad_args(call, key, "an array of texts");
-    parts.push_back(part.get<std::string>());
-  }
-  return parts;
-}
-
 std::string current_dir() {
   std::string buffer(4096, '\0');
   if (!::getcwd(buffer.data(), buffer.size())) return "/";
@@ -48,12 +22,12 @@ class PathService final : public Service {
   PathService() {
     add_command("resolve_directory", resolve_directory);
     add_command("join", [](const CommandCall& c) -> Result<bridge::Payload> {
-      auto parts = texts_arg(c, "paths");
+      auto parts = c.arguments().get<std::vector<std::string>>("paths");
       if (!parts) return parts.error();
       return text(path::join(parts.value()));
     });
     add_command("resolve", [](const CommandCall& c) -> Result<bridge::Payload> {
-      auto parts = texts_arg(c, "paths");
+      auto parts = c.arguments().get<std::vector<std::string>>("paths");
       if (!parts) return parts.error();
       return text(path::resolve(parts.value(), current_dir()));
     });
@@ -80,35 +54,35 @@ class PathService final : public Service {
   template <class F>
   static CommandHandler with_path(F f) {
     return [f](const CommandCall& c) -> Result<bridge::Payload> {
-      auto p = text_arg(c, "path");
+      auto p = c.arguments().get<std::string>("path");
       if (!p) return p.error();
       return f(p.value());
     };
   }
 
   static Result<bridge::Payload> resolve_directory(const CommandCall& call) {
-    const json& args = call.args();
-    if (!args.is_object() || !args.contains("directory") || !args["directory"].is_number_integer())
-      return bad_args(call, "directory", "a folder code");
-    auto folder =
-        path::resolve_base_directory(args["directory"].get<std::int64_t>(), call.context.config.identifier);
+    const auto args = call.arguments();
+    auto code = args.get<std::int64_t>("directory");
+    if (!code) return code.error();
+    auto inner = args.optional<std::string>("path");
+    if (!inner) return inner.error();
+    auto folder = path::resolve_base_directory(code.value(), call.context.config.identifier);
     if (!folder) return make_error("unknown path");
-    if (args.contains("path") && args["path"].is_string()) return text(path::join({*folder, args["path"]}));
+    if (inner.value()) return text(path::join({*folder, *inner.value()}));
     return text(*folder);
   }
 
   static Result<bridge::Payload> basename(const CommandCall& call) {
-    auto p = text_arg(call, "path");
+    const auto args = call.arguments();
+    auto p = args.get<std::string>("path");
     if (!p) return p.error();
+    auto ext = args.get_or<std::string>("ext", "");
+    if (!ext) return ext.error();
     auto name = path::basename(p.value());
     if (!name) return make_error("path has no file name: " + p.value());
-    const json& args = call.args();
-    if (args.contains("ext") && args["ext"].is_string()) {
-      std::string ext = args["ext"];
-      if (!ext.empty() && ext.front() != '.') ext = "." + ext;
-      if (ext.size() > 1 && name->size() > ext.size() && name->ends_with(ext))
-        name->resize(name->size() - ext.size());
-    }
+    const std::string suffix = ext.value().starts_with('.') ? ext.value() : "." + ext.value();
+    if (suffix.size() > 1 && name->size() > suffix.size() && name->ends_with(suffix))
+      name->resize(name->size() - suffix.size());
     return text(*name);
   }
 };

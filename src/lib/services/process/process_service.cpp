@@ -40,11 +40,6 @@ namespace {
 
 using nlohmann::json;
 
-Error bad_args(const CommandCall& call, const char* key, const char* expected) {
-  return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(call.command) +
-                    "`: expected " + expected);
-}
-
 // The pattern "open" admits: {"open": true} the default one, a text its own
 // pattern, anything else none.
 std::optional<std::string> open_pattern(const json& plugin_settings) {
@@ -68,19 +63,19 @@ bool open_admits(const json& plugin_settings, const std::string& path) {
 }
 
 Result<process::ProgramRun> read_run(const CommandCall& call) {
-  const json& args = call.args();
-  if (!args.is_object() || !args.contains("program") || !args["program"].is_string())
-    return bad_args(call, "program", "a text");
-  process::ProgramRun run{args["program"], {}, {}, {}};
-  if (args.contains("args") && args["args"].is_array())
-    for (const auto& a : args["args"])
-      if (a.is_string()) run.args.push_back(a);
-  const json options = args.value("options", json::object());
-  if (options.is_object() && options.contains("cwd") && options["cwd"].is_string()) run.cwd = options["cwd"];
-  if (options.is_object() && options.contains("env") && options["env"].is_object())
-    for (const auto& [k, v] : options["env"].items())
-      if (v.is_string()) run.env[k] = v;
-  return run;
+  const auto args = call.arguments();
+  auto program = args.get<std::string>("program");
+  if (!program) return program.error();
+  auto program_args = args.get_or("args", std::vector<std::string>());
+  if (!program_args) return program_args.error();
+  auto options = args.object_or_empty("options");
+  if (!options) return options.error();
+  auto cwd = options.value().optional<std::string>("cwd");
+  if (!cwd) return cwd.error();
+  auto env = options.value().get_or("env", std::map<std::string, std::string>());
+  if (!env) return env.error();
+  return process::ProgramRun{std::move(program).value(), std::move(program_args).value(),
+                             std::move(cwd).value(), std::move(env).value()};
 }
 
 json output_json(const process::ProgramOutput& out) {
@@ -124,14 +119,12 @@ class ProcessService final : public Service {
   }
 
   Result<bridge::Payload> open(const CommandCall& call) {
-    const json& args = call.args();
-    if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
-      return bad_args(call, "path", "a text");
-    std::string path = args["path"];
-    bool names_program = args.contains("with") && !args["with"].is_null();
-    if (names_program || !open_admits(call.context.config.pluginSettings, path))
-      return make_error("address not allowed on the configured shell open scope: " + path);
-    auto started = launcher_({kDesktopOpener, path});
+    const auto args = call.arguments();
+    auto path = args.get<std::string>("path");
+    if (!path) return path.error();
+    if (args.has("with") || !open_admits(call.context.config.pluginSettings, path.value()))
+      return make_error("address not allowed on the configured shell open scope: " + path.value());
+    auto started = launcher_({kDesktopOpener, path.value()});
     if (!started) return started.error();
     return bridge::Payload::null();
   }

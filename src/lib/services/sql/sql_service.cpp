@@ -15,25 +15,6 @@ namespace {
 using bridge::Payload;
 using nlohmann::json;
 
-Result<std::string> text_arg(const CommandCall& call, const char* key) {
-  const json& args = call.args();
-  if (args.is_object())
-    if (auto found = args.find(key); found != args.end() && found->is_string())
-      return found->get<std::string>();
-  return make_error(std::string("invalid args `") + key + "` for command `" + std::string(call.command) +
-                    "`: expected a text");
-}
-
-Result<json> values_arg(const CommandCall& call) {
-  const json& args = call.args();
-  auto found = args.is_object() ? args.find("values") : args.end();
-  if (found == args.end() || found->is_null()) return json::array();
-  if (!found->is_array())
-    return make_error("invalid args `values` for command `" + std::string(call.command) +
-                      "`: expected an array");
-  return *found;
-}
-
 // The part after "sqlite:" names a file directly inside the roaming data
 // folder; anything that would reach another folder is refused.
 bool plain_file_name(const std::string& name) {
@@ -57,7 +38,7 @@ class SqlService final : public Service {
 
  private:
   Result<Payload> load(const CommandCall& call) {
-    auto db = text_arg(call, "db");
+    auto db = call.arguments().get<std::string>("db");
     if (!db) return db.error();
     auto file = database_file(call, db.value());
     if (!file) return file.error();
@@ -93,18 +74,17 @@ class SqlService final : public Service {
   }
 
   Result<Payload> close(const CommandCall& call) {
-    const json& args = call.args();
-    if (!args.is_object() || !args.contains("db") || args["db"].is_null()) {
+    auto db = call.arguments().optional<std::string>("db");
+    if (!db) return db.error();
+    if (!db.value()) {
       take_pools();
       return Payload::of_json(true);
     }
-    auto db = text_arg(call, "db");
-    if (!db) return db.error();
     std::shared_ptr<sql::Pool> closed;
     {
       std::lock_guard lock(mutex_);
-      auto found = pools_.find(db.value());
-      if (found == pools_.end()) return not_loaded(db.value());
+      auto found = pools_.find(*db.value());
+      if (found == pools_.end()) return not_loaded(*db.value());
       closed = std::move(found->second);
       pools_.erase(found);
     }
@@ -115,12 +95,14 @@ class SqlService final : public Service {
   // next free connection; the bridge worker that brought the call moves on.
   template <class Run>
   void with_connection(const CommandCall& call, Reply reply, Run run) {
-    auto db = text_arg(call, "db");
+    const auto args = call.arguments();
+    auto db = args.get<std::string>("db");
     if (!db) return reply(db.error());
-    auto query = text_arg(call, "query");
+    auto query = args.get<std::string>("query");
     if (!query) return reply(query.error());
-    auto values = values_arg(call);
+    auto values = args.get_or<json>("values", json::array());
     if (!values) return reply(values.error());
+    if (!values.value().is_array()) return reply(args.invalid("values", "an array"));
     auto pool = find_pool(db.value());
     if (!pool) return reply(not_loaded(db.value()));
     pool->submit({[run, query = std::move(query).value(), values = std::move(values).value()](

@@ -11,18 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-Error invalid_arg(const CommandCall& call, const char* key, const char* expected) {
-  return make_error(std::string("invalid args `") + key + "` for command `" + std::string(call.command) +
-                    "`: expected " + expected);
-}
-
-const json* find_arg(const CommandCall& call, const char* key) {
-  const json& args = call.args();
-  if (!args.is_object()) return nullptr;
-  auto found = args.find(key);
-  return found == args.end() ? nullptr : &*found;
-}
-
 // The parts of a relative path, "." dropped; nothing when it names no file or
 // climbs out with "..".
 std::optional<std::vector<std::string>> relative_parts(const std::string& path) {
@@ -43,31 +31,12 @@ std::optional<std::vector<std::string>> relative_parts(const std::string& path) 
 
 }  // namespace
 
-Result<std::string> text_arg(const CommandCall& call, const char* key) {
-  const json* value = find_arg(call, key);
-  if (value == nullptr || !value->is_string()) return invalid_arg(call, key, "a text");
-  return value->get<std::string>();
-}
-
-Result<std::uint64_t> rid_arg(const CommandCall& call) {
-  const json* value = find_arg(call, "rid");
-  if (value != nullptr && value->is_number_unsigned()) return value->get<std::uint64_t>();
-  if (value != nullptr && value->is_number_integer() && value->get<std::int64_t>() >= 0)
-    return static_cast<std::uint64_t>(value->get<std::int64_t>());
-  if (value != nullptr && value->is_number_float()) {
-    const double number = value->get<double>();
-    if (number >= 0 && number < 1.8e19 && std::floor(number) == number)
-      return static_cast<std::uint64_t>(number);
-  }
-  return invalid_arg(call, "rid", "a resource id");
-}
-
 Error invalid_rid(std::uint64_t rid) {
   return make_error("The resource id " + std::to_string(rid) + " is invalid.");
 }
 
 Result<std::string> resolve_path(const CommandCall& call) {
-  auto path = text_arg(call, "path");
+  auto path = call.arguments().get<std::string>("path");
   if (!path) return path.error();
   auto parts = relative_parts(path.value());
   if (!parts) return make_error("path must stay inside the application's data folder: " + path.value());
@@ -78,18 +47,33 @@ Result<std::string> resolve_path(const CommandCall& call) {
   return full;
 }
 
-LoadOptions load_options(const CommandCall& call) {
+Result<LoadOptions> load_options(const CommandCall& call) {
   LoadOptions options;
-  const json* given = find_arg(call, "options");
-  if (given == nullptr || !given->is_object()) return options;
-  if (auto d = given->find("defaults"); d != given->end() && d->is_object()) options.defaults = *d;
-  if (auto a = given->find("autoSave"); a != given->end()) {
-    if (a->is_boolean() && !a->get<bool>()) options.save_delay.reset();
-    if (a->is_number() && a->get<double>() >= 0)
-      options.save_delay = std::chrono::milliseconds(static_cast<std::int64_t>(a->get<double>()));
+  auto given = call.arguments().object_or_empty("options");
+  if (!given) return given.error();
+  const bridge::Arguments& args = given.value();
+  auto defaults = args.optional<json>("defaults");
+  if (!defaults) return defaults.error();
+  if (defaults.value()) {
+    if (!defaults.value()->is_object()) return args.invalid("defaults", "an object");
+    options.defaults = std::move(*defaults.value());
   }
-  options.create_new = given->value("createNew", false);
-  options.override_defaults = given->value("overrideDefaults", false);
+  // false: no delayed write; true: the usual delay; a number: its own delay.
+  if (const json* auto_save = args.find("autoSave")) {
+    if (auto_save->is_boolean()) {
+      if (!auto_save->get<bool>()) options.save_delay.reset();
+    } else if (auto_save->is_number() && auto_save->get<double>() >= 0) {
+      options.save_delay = std::chrono::milliseconds(static_cast<std::int64_t>(auto_save->get<double>()));
+    } else {
+      return args.invalid("autoSave", "a boolean or a number of milliseconds of at least 0");
+    }
+  }
+  auto create_new = args.get_or("createNew", false);
+  if (!create_new) return create_new.error();
+  options.create_new = create_new.value();
+  auto override_defaults = args.get_or("overrideDefaults", false);
+  if (!override_defaults) return override_defaults.error();
+  options.override_defaults = override_defaults.value();
   return options;
 }
 

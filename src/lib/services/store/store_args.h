@@ -19,13 +19,11 @@ struct LoadOptions {
   bool override_defaults = false;
 };
 
-Result<std::string> text_arg(const CommandCall& call, const char* key);
-Result<std::uint64_t> rid_arg(const CommandCall& call);
 Error invalid_rid(std::uint64_t rid);
 
 // The full path of the call's `path` inside the roaming data folder. Paths
 // that would leave the folder (absolute, or with "..") are refused.
 Result<std::string> resolve_path(const CommandCall& call);
-LoadOptions load_options(const CommandCall& call);
+Result<LoadOptions> load_options(const CommandCall& call);
 
 }  // namespace sorv::store

@@ -66,7 +66,9 @@ class StoreService final : public Service {
   Result<Payload> load(const CommandCall& call) {
     auto path = store::resolve_path(call);
     if (!path) return path.error();
-    const auto options = store::load_options(call);
+    auto given = store::load_options(call);
+    if (!given) return given.error();
+    const store::LoadOptions& options = given.value();
     std::lock_guard lock(mutex_);
     if (auto known = by_path_.find(path.value()); known != by_path_.end() && !options.create_new) {
       if (options.override_defaults) stores_[known->second].file->replace_defaults(options.defaults);
@@ -93,7 +95,7 @@ class StoreService final : public Service {
   }
 
   Result<Payload> get(const CommandCall& call) {
-    auto key = store::text_arg(call, "key");
+    auto key = call.arguments().get<std::string>("key");
     if (!key) return key.error();
     return read(call, [&](StoreFile& f) {
       auto value = f.get(key.value());
@@ -102,20 +104,21 @@ class StoreService final : public Service {
   }
 
   Result<Payload> has(const CommandCall& call) {
-    auto key = store::text_arg(call, "key");
+    auto key = call.arguments().get<std::string>("key");
     if (!key) return key.error();
     return read(call, [&](StoreFile& f) { return json(f.has(key.value())); });
   }
 
   Result<Payload> set(const CommandCall& call) {
-    auto key = store::text_arg(call, "key");
+    auto key = call.arguments().get<std::string>("key");
     if (!key) return key.error();
-    json value = call.args().is_object() ? call.args().value("value", json(nullptr)) : json(nullptr);
-    return change(call, [&](StoreFile& f) { f.set(key.value(), std::move(value)); });
+    auto value = call.arguments().get_or("value", json(nullptr));
+    if (!value) return value.error();
+    return change(call, [&](StoreFile& f) { f.set(key.value(), std::move(value).value()); });
   }
 
   Result<Payload> erase(const CommandCall& call) {
-    auto key = store::text_arg(call, "key");
+    auto key = call.arguments().get<std::string>("key");
     if (!key) return key.error();
     auto open = find(call);
     if (!open) return open.error();
@@ -161,7 +164,7 @@ class StoreService final : public Service {
   }
 
   Result<OpenStore> find(const CommandCall& call) {
-    auto rid = store::rid_arg(call);
+    auto rid = call.arguments().get<std::uint64_t>("rid");
     if (!rid) return rid.error();
     std::lock_guard lock(mutex_);
     auto found = stores_.find(rid.value());

@@ -65,7 +65,9 @@ class WindowStateService final : public Service {
 
  private:
   Result<Payload> save_window_state(const CommandCall& call) {
-    const Aspects aspects = aspects_ & requested_aspects(call);
+    auto requested = requested_aspects(call);
+    if (!requested) return requested.error();
+    const Aspects aspects = aspects_ & requested.value();
     if (App* app = current_app())
       on_event_loop(*app, [this, app, aspects] { refresh_open_windows(*app, aspects); });
     if (auto written = write_file(); !written) return written.error();
@@ -73,11 +75,12 @@ class WindowStateService final : public Service {
   }
 
   Result<Payload> restore_state(const CommandCall& call) {
-    const auto& args = call.args();
-    if (!args.is_object() || !args.contains("label") || !args["label"].is_string())
-      return make_error("invalid args `label` for command `restore_state`: expected a text");
-    const std::string label = args["label"].get<std::string>();
-    const Aspects aspects = aspects_ & requested_aspects(call);
+    auto given = call.arguments().get<std::string>("label");
+    if (!given) return given.error();
+    const std::string label = std::move(given).value();
+    auto requested = requested_aspects(call);
+    if (!requested) return requested.error();
+    const Aspects aspects = aspects_ & requested.value();
     App* app = current_app();
     if (app == nullptr) return Payload::null();
     on_event_loop(*app, [this, app, label, aspects] {
@@ -89,10 +92,11 @@ class WindowStateService final : public Service {
     return Payload::null();
   }
 
-  static Aspects requested_aspects(const CommandCall& call) {
-    const auto& args = call.args();
-    if (!args.is_object() || !args.contains("flags") || !args["flags"].is_number_unsigned()) return Aspects{};
-    return Aspects::from_bits(args["flags"].get<unsigned>());
+  // The aspects that the call's `flags` name; none without flags.
+  static Result<Aspects> requested_aspects(const CommandCall& call) {
+    auto flags = call.arguments().optional<unsigned>("flags");
+    if (!flags) return flags.error();
+    return flags.value() ? Aspects::from_bits(*flags.value()) : Aspects{};
   }
 
   // Windows belong to the event-loop thread; a command waits for its turn
