@@ -84,7 +84,7 @@ let commands;
 before(async () => {
   shell = await startShell();
   const grants = JSON.parse(await readFile(path.join(REPO_ROOT, 'config', 'grants.json'), 'utf8'));
-  commands = Object.entries(grants.services)
+  commands = [...Object.entries(grants.answered), ...Object.entries(grants.unanswered)]
     .flatMap(([service, names]) => names.map((name) => `plugin:${service}|${name}`))
     .filter((command) => !LEFT_OUT.has(command));
 });

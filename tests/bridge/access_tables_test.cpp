@@ -1,12 +1,20 @@
-// The permission tables compiled into the program.
+// The permission tables compiled into the program, and how they meet the
+// command tables of the services.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "app/registration.h"
 #include "bridge/scope.h"
 #include "bridge/url.h"
 #include "config/access_data.h"
+#include "support/temp_home.h"
+
+namespace sorv::embedded {
+extern const std::string_view config_grants;
+}
 
 namespace sorv::config {
 namespace {
@@ -20,10 +28,6 @@ std::string service_of(const std::string& command) { return command.substr(7, co
 
 TEST(AccessTables, Shape) {
   const auto& t = tables();
-  EXPECT_EQ(t.allowed.size(), 161u);
-  std::size_t grants = 0;
-  for (const auto& [name, list] : t.allowed) grants += list.size();
-  EXPECT_EQ(grants, 222u);
   EXPECT_TRUE(t.denied.empty());
   EXPECT_FALSE(t.check_app_commands);
   ASSERT_EQ(t.command_scopes.size(), 5u);
@@ -51,14 +55,61 @@ TEST(AccessTables, EveryGrantIsLocalToTheMainWindow) {
   }
 }
 
-TEST(AccessTables, CommandsPerService) {
-  std::map<std::string, std::size_t> per_service;
-  for (const auto& [name, list] : tables().allowed) ++per_service[service_of(name)];
-  std::map<std::string, std::size_t> expected = {
-      {"app", 7},           {"event", 4},  {"fs", 26},     {"http", 5},         {"image", 5},  {"menu", 22},
-      {"notification", 16}, {"opener", 2}, {"path", 8},    {"resources", 1},    {"shell", 3},  {"sql", 4},
-      {"store", 14},        {"tray", 11},  {"webview", 4}, {"window-state", 3}, {"window", 26}};
-  EXPECT_EQ(per_service, expected);
+// The full names of the commands that the grants file lists under `part`.
+std::set<std::string> listed(const char* part) {
+  const auto grants = nlohmann::json::parse(embedded::config_grants);
+  std::set<std::string> names;
+  for (const auto& [service, commands] : grants.at(part).items())
+    for (const auto& command : commands) names.insert("plugin:" + service + "|" + command.get<std::string>());
+  return names;
+}
+
+// The full names of the commands that the application built as the program
+// builds it (core modules and the nine services) answers.
+std::set<std::string> handled() {
+  test_support::TempHome home;
+  ShellContext context;
+  build_context(context, AssetTable{});
+  auto app =
+      make_shell_builder(StartMode::DevServe).build(std::move(context), platform::make_headless_platform());
+  EXPECT_TRUE(app) << app.error().message;
+  std::set<std::string> names;
+  if (!app) return names;
+  for (const auto& service : app.value()->services())
+    for (const auto& command : service->commands())
+      names.insert("plugin:" + std::string(service->name()) + "|" + command.name);
+  return names;
+}
+
+// A handler that the grants leave out on purpose: the check refuses it first.
+const std::set<std::string> kUngrantedHandlers = {"plugin:opener|open_path"};
+
+// A command is declared twice, as a grant and as a handler; this keeps the two
+// in step. The grants list apart the commands that the shell grants but does
+// not answer (they meet "Command <name> not found").
+TEST(AccessTables, EveryHandlerHasAGrantAndEveryAnsweredGrantAHandler) {
+  const auto answered = listed("answered");
+  const auto unanswered = listed("unanswered");
+  const auto handlers = handled();
+  ASSERT_FALSE(handlers.empty());
+  for (const auto& name : handlers) {
+    if (kUngrantedHandlers.count(name) != 0) continue;
+    EXPECT_EQ(answered.count(name), 1u) << name << " has a handler but is not granted as answered";
+  }
+  for (const auto& name : answered)
+    EXPECT_EQ(handlers.count(name), 1u) << name << " is granted but no service answers it";
+  for (const auto& name : unanswered)
+    EXPECT_EQ(handlers.count(name), 0u) << name << " is answered by a service but granted as unanswered";
+  for (const auto& name : kUngrantedHandlers) {
+    EXPECT_EQ(handlers.count(name), 1u) << name;
+    EXPECT_EQ(tables().allowed.count(name), 0u) << name;
+  }
+  std::set<std::string> granted;
+  for (const auto& [name, list] : tables().allowed) granted.insert(name);
+  std::set<std::string> both = answered;
+  both.insert(unanswered.begin(), unanswered.end());
+  EXPECT_EQ(granted, both);
+  EXPECT_EQ(answered.size() + unanswered.size(), both.size()) << "a command is listed both ways";
 }
 
 TEST(AccessTables, KeysSortWindowStateBeforeWindow) {

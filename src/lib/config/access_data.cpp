@@ -67,10 +67,13 @@ AccessTables load_access_tables() {
   fill_in_host(scopes, service_host(SORV_SERVICE_ORIGIN));
 
   AccessTables tables;
-  for (const auto& [service, commands] : grants.at("services").items()) {
-    for (const auto& command : commands) {
-      std::string name = "plugin:" + service + "|" + command.get<std::string>();
-      tables.allowed[name] = grants_of(grants, name);
+  // Granted alike; the split only records which of them a service answers.
+  for (const char* part : {"answered", "unanswered"}) {
+    for (const auto& [service, commands] : grants.at(part).items()) {
+      for (const auto& command : commands) {
+        std::string name = "plugin:" + service + "|" + command.get<std::string>();
+        tables.allowed[name] = grants_of(grants, name);
+      }
     }
   }
   for (const auto& [command, ids] : grants.value("denied", json::object()).items()) {
