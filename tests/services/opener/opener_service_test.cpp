@@ -68,7 +68,7 @@ TEST_F(OpenerServiceTest, RevealOpensTheFolderThatHoldsTheItem) {
 TEST(OpenerPageScript, InjectedOnlyWithLinkHandlingOn) {
   auto on = make_opener_service(OpenerSettings{true}, system_launcher());
   auto off = make_opener_service(OpenerSettings{false}, system_launcher());
-  EXPECT_EQ(on->page_scripts(), std::vector<std::string>{kOpenerLinkScript});
+  EXPECT_EQ(on->page_scripts(), std::vector<std::string>{std::string(embedded::script_opener_links)});
   EXPECT_TRUE(off->page_scripts().empty());
 }
 

@@ -12,30 +12,6 @@
 
 namespace sorv {
 
-const char* const kShellLinkScript = R"JS((function () {
-  var prefixes = ['http://', 'https://', 'mailto:', 'tel:'];
-  function token() {
-    var meta = document.querySelector('meta[name="sorv-bridge-token"]');
-    return meta ? meta.getAttribute('content') : null;
-  }
-  function onClick(event) {
-    if (event.defaultPrevented) return;
-    var link = event.target instanceof Element ? event.target.closest('a') : null;
-    if (!link || link.target !== '_blank') return;
-    var href = link.href;
-    if (!prefixes.some(function (p) { return href.indexOf(p) === 0; })) return;
-    event.preventDefault();
-    var headers = { 'Content-Type': 'application/json' };
-    var t = token();
-    if (t) headers['X-Bridge-Token'] = t;
-    fetch('/ipc/' + encodeURIComponent('plugin:shell|open'), {
-      method: 'POST', headers: headers, body: JSON.stringify({ path: href })
-    }).catch(function () {});
-  }
-  function attach() { document.body.addEventListener('click', onClick); }
-  if (document.body) attach(); else document.addEventListener('DOMContentLoaded', attach);
-})();)JS";
-
 namespace {
 
 using nlohmann::json;
@@ -93,7 +69,7 @@ class ProcessService final : public Service {
     add_command("open", [this](const CommandCall& c) { return open(c); });
   }
   std::string_view name() const override { return "shell"; }
-  std::vector<std::string> page_scripts() const override { return {kShellLinkScript}; }
+  std::vector<std::string> page_scripts() const override { return {std::string(embedded::script_shell_links)}; }
 
  private:
   static Result<bridge::Payload> execute(const CommandCall& call) {
