@@ -153,9 +153,6 @@ TEST(BridgeDispatch, RefusesAndReportsWithTheExactTexts) {
       {"no separator", request("plugin:demo"), "Command plugin:demo not allowed by ACL"},
       {"handler error", request("plugin:demo|fail"), "it broke"},
       {"handler exception", request("plugin:demo|throw"), "exploded"},
-      // The channel command needs no grant; nothing here streams, so it meets
-      // the ordinary lookup.
-      {"channel command", request(std::string(kChannelFetchCommand)), "Command fetch not found"},
   };
   for (const auto& c : cases) {
     auto r = call(*f.app, c.request);

@@ -29,7 +29,6 @@ std::string service_of(const std::string& command) { return command.substr(7, co
 TEST(AccessTables, Shape) {
   const auto& t = tables();
   EXPECT_TRUE(t.denied.empty());
-  EXPECT_FALSE(t.check_app_commands);
   ASSERT_EQ(t.command_scopes.size(), 5u);
   EXPECT_EQ(t.command_scopes.begin()->first, 1u);
   EXPECT_EQ(t.command_scopes.rbegin()->first, 5u);

@@ -100,7 +100,6 @@ TEST(Context, IconsAssetsAndPermissions) {
   EXPECT_TRUE(c.assets.get("/index.html").has_value());
   EXPECT_TRUE(c.assets.page_script_hashes().empty());
   EXPECT_TRUE(c.access.allowed.count("plugin:sql|execute"));
-  EXPECT_FALSE(c.access.check_app_commands);
 }
 
 TEST(Context, ProductVersionMatchesTheConfiguredVersionText) {

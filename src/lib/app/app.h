@@ -24,10 +24,6 @@ using Responder = std::function<void(bridge::InvokeResponse)>;
 // then answered it through the responder).
 using CommandHandlerHook = std::function<bool(const bridge::InvokeRequest&, const Responder&)>;
 
-// The bridge's own reserved command with which a page reads what a service
-// streams back over a channel; it needs no grant.
-inline constexpr std::string_view kChannelFetchCommand = "plugin:__channel__|fetch";
-
 // Which windows the event loop's first turn creates: the configured ones, or
 // none (development mode serves the pages over HTTP instead).
 enum class WindowMode { Configured, None };

@@ -29,13 +29,10 @@ void App::invoke(bridge::InvokeRequest request, Responder respond) {
   std::string service_name(rest.substr(0, bar));
   std::string command(bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1));
 
-  std::vector<config::CommandGrant> grants;
-  if (name != kChannelFetchCommand) {
-    auto found = bridge::find_grants(context_.access, name, request.window_label, request.webview_label,
-                                     request.origin);
-    if (!found) return respond(bridge::InvokeResponse::failure("Command " + name + " not allowed by ACL"));
-    grants = std::move(*found);
-  }
+  auto found =
+      bridge::find_grants(context_.access, name, request.window_label, request.webview_label, request.origin);
+  if (!found) return respond(bridge::InvokeResponse::failure("Command " + name + " not allowed by ACL"));
+  std::vector<config::CommandGrant> grants = std::move(*found);
   Service* target = service(service_name);
   const CommandSpec* spec = target == nullptr ? nullptr : target->find_command(command);
   if (spec == nullptr) return respond(not_found(command));

@@ -35,7 +35,6 @@ struct AccessTables {
   std::map<std::string, std::vector<CommandGrant>> denied;
   std::map<std::uint64_t, ScopeGrant> command_scopes;
   std::map<std::string, ScopeGrant> global_scopes;
-  bool check_app_commands = false;
 };
 
 }  // namespace sorv::config

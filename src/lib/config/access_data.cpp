@@ -85,7 +85,6 @@ AccessTables load_access_tables() {
     tables.command_scopes[std::stoull(id)] = scope_grant(scope);
   for (const auto& [service, scope] : scopes.at("global_scopes").items())
     tables.global_scopes[service] = scope_grant(scope);
-  tables.check_app_commands = grants.value("check_app_commands", false);
   return tables;
 }
 

@@ -20,13 +20,11 @@ void StoreFile::reload() {
   }
   std::lock_guard lock(mutex_);
   map_ = std::move(loaded);
-  saved_version_ = version_;
 }
 
 void StoreFile::start_empty() {
   std::lock_guard lock(mutex_);
   map_ = defaults_;
-  changed();
 }
 
 std::optional<json> StoreFile::get(const std::string& key) {
@@ -44,26 +42,21 @@ bool StoreFile::has(const std::string& key) {
 void StoreFile::set(const std::string& key, json value) {
   std::lock_guard lock(mutex_);
   map_[key] = std::move(value);
-  changed();
 }
 
 bool StoreFile::erase(const std::string& key) {
   std::lock_guard lock(mutex_);
-  const bool present = map_.erase(key) > 0;
-  if (present) changed();
-  return present;
+  return map_.erase(key) > 0;
 }
 
 void StoreFile::clear() {
   std::lock_guard lock(mutex_);
   map_ = json::object();
-  changed();
 }
 
 void StoreFile::reset() {
   std::lock_guard lock(mutex_);
   map_ = defaults_;
-  changed();
 }
 
 void StoreFile::replace_defaults(json defaults) {
@@ -100,24 +93,14 @@ std::size_t StoreFile::length() {
 Result<void> StoreFile::save() {
   std::lock_guard writing(write_mutex_);
   std::string text;
-  std::uint64_t version;
   {
     std::lock_guard lock(mutex_);
     text = map_.dump(2, ' ', false, json::error_handler_t::replace);
-    version = version_;
   }
   const auto slash = path_.rfind('/');
   if (slash != std::string::npos && slash > 0)
     if (auto made = paths::ensure_private_dir(path_.substr(0, slash)); !made) return made.error();
-  if (auto written = files::write_file_atomically(path_, text); !written) return written;
-  std::lock_guard lock(mutex_);
-  if (version > saved_version_) saved_version_ = version;
-  return ok();
-}
-
-bool StoreFile::dirty() {
-  std::lock_guard lock(mutex_);
-  return version_ != saved_version_;
+  return files::write_file_atomically(path_, text);
 }
 
 }  // namespace sorv::store

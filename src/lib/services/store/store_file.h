@@ -2,7 +2,6 @@
 // One open key-value file: its map in memory under one lock, and the writes
 // that bring the map to the disk.
 
-#include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -42,17 +41,12 @@ class StoreFile {
   // Writes the whole map now; a failed write leaves the map unsaved, so the
   // next save or the exit tries again.
   Result<void> save();
-  bool dirty();
 
  private:
-  void changed() { ++version_; }
-
   const std::string path_;
   std::mutex mutex_;  // the map
   nlohmann::json map_ = nlohmann::json::object();
   nlohmann::json defaults_ = nlohmann::json::object();
-  std::uint64_t version_ = 0;
-  std::uint64_t saved_version_ = 0;
   // Writes of one file follow one another, so an older map never lands last.
   std::mutex write_mutex_;
 };

@@ -18,8 +18,6 @@ using bridge::Payload;
 using nlohmann::json;
 using store::StoreFile;
 
-constexpr std::chrono::milliseconds kDefaultSaveDelay{100};
-
 struct OpenStore {
   std::shared_ptr<StoreFile> file;
   std::optional<std::chrono::milliseconds> save_delay;  // nothing: no delayed write
