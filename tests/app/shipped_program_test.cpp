@@ -1,5 +1,6 @@
 // The program a shop runs carries no test machinery: the control socket, the
-// test page and the fault points are linked into the test executable only.
+// test page, the file-choice and print hooks and the fault points are linked
+// into the test executable only.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,10 +15,17 @@ std::string contents(const char* path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Texts that only the test machinery holds: its environment variables and
-// the control socket's commands.
-const char* const kTestOnlyTexts[] = {"SORV_TEST_CONTROL", "SORV_TEST_PAGE", "SORV_TEST_WINDOW_LABEL",
-                                      "SORV_TEST_FAULT",   "eval-js",        "tray-menu"};
+// Texts that only the test machinery holds: its environment variables, the
+// control socket's commands and what the hooks report.
+const char* const kTestOnlyTexts[] = {"SORV_TEST_CONTROL",
+                                      "SORV_TEST_PAGE",
+                                      "SORV_TEST_WINDOW_LABEL",
+                                      "SORV_TEST_FAULT",
+                                      "SORV_TEST_FILE_CHOICE",
+                                      "SORV_TEST_PRINT_PDF",
+                                      "eval-js",
+                                      "tray-menu",
+                                      "answered with the file printer"};
 
 TEST(ShippedProgram, HoldsNoneOfTheTestMachinery) {
   const std::string shipped = contents(SORV_BINARY);

@@ -10,8 +10,6 @@ namespace sorv::faults {
 // True when this is the test executable and SORV_TEST_FAULT names `point`
 // (a comma-separated list), e.g. SORV_TEST_FAULT=context-panic.
 bool requested(std::string_view point);
-// True only in the test executable.
-bool test_build();
 
 // The start-up failures that tests provoke, one per failure of the start-up.
 namespace point {

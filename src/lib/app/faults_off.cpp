@@ -3,6 +3,5 @@
 namespace sorv::faults {
 
 bool requested(std::string_view) { return false; }
-bool test_build() { return false; }
 
 }  // namespace sorv::faults

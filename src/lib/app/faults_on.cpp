@@ -18,6 +18,4 @@ bool requested(std::string_view point) {
   return false;
 }
 
-bool test_build() { return true; }
-
 }  // namespace sorv::faults

@@ -1,12 +1,10 @@
 #include "platform/gtk/file_chooser.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/faults.h"
 #include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/test_hooks.h"
 
 namespace sorv::platform::gtk {
 namespace {
@@ -41,25 +39,6 @@ GtkFileFilter* filter_for(WebKitFileChooserRequest* request, const std::vector<s
   return filter;
 }
 
-// The test executable answers with the file that SORV_TEST_FILE_CHOICE
-// names, and says on standard error which filter the chooser would have had.
-const char* test_choice() {
-  const char* path = faults::test_build() ? std::getenv("SORV_TEST_FILE_CHOICE") : nullptr;
-  return path != nullptr && *path != '\0' ? path : nullptr;
-}
-
-void answer_for_test(WebKitFileChooserRequest* request, GtkFileFilter* filter, const char* path) {
-  std::string shown = "no filter";
-  if (filter != nullptr) {
-    const char* name = gtk_file_filter_get_name(filter);
-    shown =
-        "filter \"" + std::string(name != nullptr ? name : "") + "\" for " + joined(accepted_types(request));
-  }
-  std::fprintf(stderr, "file chooser: %s, answered with %s\n", shown.c_str(), path);
-  const gchar* files[] = {path, nullptr};
-  webkit_file_chooser_request_select_files(request, files);
-}
-
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto request = GRef<WebKitFileChooserRequest>::adopt(static_cast<WebKitFileChooserRequest*>(data));
   if (response != GTK_RESPONSE_ACCEPT) {
@@ -79,10 +58,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
   const auto types = accepted_types(request);
   GtkFileFilter* filter = filter_for(request, types);
-  if (const char* path = test_choice()) {
-    answer_for_test(request, filter, path);
-    return TRUE;
-  }
+  if (answer_file_choice_for_test(request, filter, joined(types))) return TRUE;
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
