@@ -4,9 +4,10 @@
 // read as the shell reads it, the answer finished back on the GTK thread), and
 // the shell's script message handler, in the bridge's own script world with
 // the shell's own script, replies the same way. Each command answers a fixed
-// JSON value. It loads a blank page of its own, runs the
-// script file given as its argument as the body of an async function, prints
-// the JSON value the script gives back, and ends.
+// JSON value, an SQL select the rows that the benchmark's table holds. It
+// loads a blank page of its own, runs the script file given as its argument as
+// the body of an async function, prints the JSON value the script gives back,
+// and ends.
 //
 //   bench_bare_webview SCRIPT.js
 
@@ -68,9 +69,23 @@ class Workers {
 
 Workers* workers = nullptr;
 
+// What the shell's select of the benchmark's table answers: 1,000 rows of
+// 1,000 characters.
+const std::string& selected_rows() {
+  static const std::string rows = [] {
+    std::string text = "[";
+    for (int id = 1; id <= 1000; ++id)
+      text += (id > 1 ? ",{\"id\":" : "{\"id\":") + std::to_string(id) + ",\"body\":\"" +
+              std::string(1000, 'x') + "\"}";
+    return text + "]";
+  }();
+  return rows;
+}
+
 std::string answer_for(const std::string& command) {
   if (command.find("path%7Cjoin") != std::string::npos || command == "plugin:path|join") return "\"a/b\"";
   if (command.find("execute") != std::string::npos) return "[1,1]";
+  if (command.find("select") != std::string::npos) return selected_rows();
   if (command.find("load") != std::string::npos) return "\"sqlite:sorv.db\"";
   return "null";
 }
@@ -211,8 +226,8 @@ int main(int argc, char** argv) {
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), nullptr);
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      bridge_world_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kBridgeWorld, nullptr, nullptr);
+      bridge_world_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(
