@@ -23,13 +23,15 @@ class DemoService final : public Service {
  public:
   DemoService(std::string name, std::shared_ptr<Journal> journal, std::string script = "")
       : name_(std::move(name)), journal_(std::move(journal)), script_(std::move(script)) {
-    add_command("echo", [](const CommandCall& call) -> Result<bridge::Payload> {
+    auto echo = [](const CommandCall& call) -> Result<bridge::Payload> {
       return bridge::Payload::of_json({{"service", call.service},
                                        {"command", call.command},
                                        {"grants", call.grants.size()},
                                        {"args", call.args()},
                                        {"worker", std::this_thread::get_id() != main_thread()}});
-    });
+    };
+    add_command("echo", echo);
+    add_command("here", echo, Runs::WhereReceived);
     add_command("fail", [](const CommandCall&) -> Result<bridge::Payload> { return make_error("it broke"); });
     add_command("throw",
                 [](const CommandCall&) -> Result<bridge::Payload> { throw std::runtime_error("exploded"); });
@@ -84,8 +86,8 @@ config::ShellContext demo_context() {
   later.label = "later";
   later.create = false;
   context.config.windows = {main, later};
-  for (const char* name : {"plugin:demo|echo", "plugin:demo|fail", "plugin:demo|throw", "plugin:demo|missing",
-                           "plugin:ghost|echo"})
+  for (const char* name : {"plugin:demo|echo", "plugin:demo|here", "plugin:demo|fail", "plugin:demo|throw",
+                           "plugin:demo|missing", "plugin:ghost|echo"})
     context.access.allowed[name] = {local_main_grant()};
   return context;
 }
@@ -171,6 +173,55 @@ TEST(BridgeDispatch, RunsAGrantedCommandOnAWorkerWithItsGrants) {
   EXPECT_EQ(r.payload.json["grants"], 1);
   EXPECT_EQ(r.payload.json["args"]["n"], 7);
   EXPECT_EQ(r.payload.json["worker"], true);
+}
+
+bridge::InvokeRequest json_text_request(std::string command, const std::string& body) {
+  bridge::InvokeRequest r = request(std::move(command));
+  r.body = bridge::Payload::of_unparsed_json(bridge::Bytes(body.begin(), body.end()));
+  return r;
+}
+
+// A small call to a command that may run where it arrives is answered before
+// the dispatcher returns, on the calling thread; a large body is still parsed
+// on a worker, and the grants and the body's checks come first either way.
+TEST(BridgeDispatch, ACommandThatRunsWhereReceivedSparesASmallCallTheWorker) {
+  DemoService::main_thread();
+  auto f = make_fixture();
+  struct Case {
+    const char* label;
+    bridge::InvokeRequest request;
+    bool answered_at_once;
+    bool on_worker;
+    const char* error;
+  };
+  const std::string large = "{\"pad\":\"" + std::string(20000, 'x') + "\"}";
+  const Case cases[] = {
+      {"small body", json_text_request("plugin:demo|here", "{\"n\":7}"), true, false, nullptr},
+      {"large body", json_text_request("plugin:demo|here", large), false, true, nullptr},
+      {"on a worker by declaration", json_text_request("plugin:demo|echo", "{\"n\":7}"), false, true, nullptr},
+      {"malformed body", json_text_request("plugin:demo|here", "{\"n\":"), true, false,
+       "invalid JSON in the call's body"},
+      {"not granted", json_text_request("plugin:other|here", "{}"), true, false,
+       "Command plugin:other|here not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    auto promise = std::make_shared<std::promise<bridge::InvokeResponse>>();
+    auto answer = promise->get_future();
+    f.app->invoke(c.request, [promise](bridge::InvokeResponse r) { promise->set_value(std::move(r)); });
+    if (c.answered_at_once) {
+      ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << c.label;
+    }
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.label;
+    auto r = answer.get();
+    if (c.error) {
+      EXPECT_FALSE(r.ok) << c.label;
+      EXPECT_EQ(r.payload.json, c.error) << c.label;
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << c.label << ": " << r.payload.json.dump();
+    EXPECT_EQ(r.payload.json["worker"], c.on_worker) << c.label;
+    EXPECT_TRUE(r.payload.json["args"].is_object()) << c.label;
+  }
 }
 
 TEST(BridgeDispatch, ManyCallsAtOnceAllSettle) {

@@ -52,7 +52,9 @@ class App {
   Result<void> setup_services();
 
   // The bridge: checks the call against the grants and runs it on a worker
-  // thread. The responder may be called on any thread, exactly once.
+  // thread, or on the calling thread before it returns when the command runs
+  // where received and the body is small. The responder may be called on any
+  // thread, exactly once.
   void invoke(bridge::InvokeRequest request, Responder respond);
 
   platform::Window* find_window(std::string_view label) { return platform_->find_window(label); }

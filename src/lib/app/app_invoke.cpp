@@ -1,5 +1,6 @@
 // The bridge dispatcher: every call from a page passes here, is checked
-// against the grants, and runs on a worker thread.
+// against the grants, and runs on a worker thread, or at once when its
+// command may run where the call arrived.
 #include <exception>
 
 #include "app/app.h"
@@ -10,6 +11,9 @@ namespace sorv {
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
+// The largest JSON body that is parsed where the call arrived: a few tens of
+// microseconds at most, which the window's event loop does not feel.
+constexpr std::size_t kBodyParsedWhereReceived = 16 * 1024;
 
 bridge::InvokeResponse not_found(std::string_view name) {
   return bridge::InvokeResponse::failure("Command " + std::string(name) + " not found");
@@ -37,6 +41,11 @@ void App::invoke(bridge::InvokeRequest request, Responder respond) {
   const CommandSpec* spec = target == nullptr ? nullptr : target->find_command(command);
   if (spec == nullptr) return respond(not_found(command));
 
+  if (spec->runs == Runs::WhereReceived && request.body.raw.size() <= kBodyParsedWhereReceived) {
+    if (auto decoded = bridge::wire::decode_body(request.body); !decoded)
+      return respond(bridge::InvokeResponse::failure(decoded.error().message));
+    return run_command(*spec, request, service_name, command, grants, respond);
+  }
   workers_.submit([this, spec, request = std::move(request), service_name = std::move(service_name),
                    command = std::move(command), grants = std::move(grants),
                    respond = std::move(respond)]() mutable {

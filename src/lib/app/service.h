@@ -59,10 +59,18 @@ class Reply {
 // must copy what it needs from the call: the call ends when it returns.
 using DeferredHandler = std::function<void(const CommandCall&, Reply)>;
 
+// Where a command runs. Most run on a bridge worker. One that only reads its
+// arguments and answers from memory, or hands the call on at once (as SQL
+// hands it to a connection's thread), may run on the thread that received the
+// call: a small call is then spared the hop to a worker and back. It must
+// never wait: that thread may be the window's event loop.
+enum class Runs { OnWorker, WhereReceived };
+
 struct CommandSpec {
   std::string name;
   CommandHandler run;     // answers before it returns, or
   DeferredHandler start;  // answers through its Reply
+  Runs runs = Runs::OnWorker;
 };
 
 // Runs the command and waits for its answer, however the handler gives it:
@@ -93,11 +101,11 @@ class Service {
   const std::vector<CommandSpec>& commands() const { return commands_; }
 
  protected:
-  void add_command(std::string command, CommandHandler handler) {
-    commands_.push_back({std::move(command), std::move(handler), nullptr});
+  void add_command(std::string command, CommandHandler handler, Runs runs = Runs::OnWorker) {
+    commands_.push_back({std::move(command), std::move(handler), nullptr, runs});
   }
-  void add_deferred_command(std::string command, DeferredHandler handler) {
-    commands_.push_back({std::move(command), nullptr, std::move(handler)});
+  void add_deferred_command(std::string command, DeferredHandler handler, Runs runs = Runs::OnWorker) {
+    commands_.push_back({std::move(command), nullptr, std::move(handler), runs});
   }
 
  private:

@@ -8,12 +8,18 @@ namespace {
 class AppModule final : public Service {
  public:
   AppModule() {
-    add_command("name", [](const CommandCall& c) { return answer(c.context.config.productName); });
-    add_command("version", [](const CommandCall& c) { return answer(c.context.config.version); });
-    add_command("identifier", [](const CommandCall& c) { return answer(c.context.config.identifier); });
-    add_command("bundle_type",
-                [](const CommandCall&) { return Result<bridge::Payload>(bridge::Payload::null()); });
-    add_command("shell_version", [](const CommandCall&) { return answer(SORV_VERSION); });
+    constexpr Runs here = Runs::WhereReceived;
+    add_command(
+        "name", [](const CommandCall& c) { return answer(c.context.config.productName); }, here);
+    add_command(
+        "version", [](const CommandCall& c) { return answer(c.context.config.version); }, here);
+    add_command(
+        "identifier", [](const CommandCall& c) { return answer(c.context.config.identifier); }, here);
+    add_command(
+        "bundle_type", [](const CommandCall&) { return Result<bridge::Payload>(bridge::Payload::null()); },
+        here);
+    add_command(
+        "shell_version", [](const CommandCall&) { return answer(SORV_VERSION); }, here);
   }
   std::string_view name() const override { return "app"; }
 

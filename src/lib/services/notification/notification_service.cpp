@@ -9,9 +9,10 @@ namespace {
 class NotificationService final : public Service {
  public:
   NotificationService() {
-    add_command("is_permission_granted", [](const CommandCall&) -> Result<bridge::Payload> {
-      return bridge::Payload::of_json(false);
-    });
+    add_command(
+        "is_permission_granted",
+        [](const CommandCall&) -> Result<bridge::Payload> { return bridge::Payload::of_json(false); },
+        Runs::WhereReceived);
   }
   std::string_view name() const override { return "notification"; }
 };

@@ -20,32 +20,45 @@ bridge::Payload text(std::string value) { return bridge::Payload::of_json(std::m
 class PathService final : public Service {
  public:
   PathService() {
+    // Reads the user's folder settings, so it runs on a worker; the others
+    // work on text alone and run where the call arrives.
     add_command("resolve_directory", resolve_directory);
-    add_command("join", [](const CommandCall& c) -> Result<bridge::Payload> {
-      auto parts = c.arguments().get<std::vector<std::string>>("paths");
-      if (!parts) return parts.error();
-      return text(path::join(parts.value()));
-    });
-    add_command("resolve", [](const CommandCall& c) -> Result<bridge::Payload> {
-      auto parts = c.arguments().get<std::vector<std::string>>("paths");
-      if (!parts) return parts.error();
-      return text(path::resolve(parts.value(), current_dir()));
-    });
+    constexpr Runs here = Runs::WhereReceived;
+    add_command(
+        "join",
+        [](const CommandCall& c) -> Result<bridge::Payload> {
+          auto parts = c.arguments().get<std::vector<std::string>>("paths");
+          if (!parts) return parts.error();
+          return text(path::join(parts.value()));
+        },
+        here);
+    add_command(
+        "resolve",
+        [](const CommandCall& c) -> Result<bridge::Payload> {
+          auto parts = c.arguments().get<std::vector<std::string>>("paths");
+          if (!parts) return parts.error();
+          return text(path::resolve(parts.value(), current_dir()));
+        },
+        here);
     add_command("normalize", with_path([](const std::string& p) -> Result<bridge::Payload> {
                   return text(path::normalize(p));
-                }));
+                }),
+                here);
     add_command("dirname", with_path([](const std::string& p) -> Result<bridge::Payload> {
                   return text(path::dirname(p));
-                }));
+                }),
+                here);
     add_command("is_absolute", with_path([](const std::string& p) -> Result<bridge::Payload> {
                   return bridge::Payload::of_json(path::is_absolute(p));
-                }));
+                }),
+                here);
     add_command("extname", with_path([](const std::string& p) -> Result<bridge::Payload> {
                   auto ext = path::extname(p);
                   if (!ext) return make_error("path has no extension: " + p);
                   return text(*ext);
-                }));
-    add_command("basename", basename);
+                }),
+                here);
+    add_command("basename", basename, here);
   }
 
   std::string_view name() const override { return "path"; }

@@ -26,8 +26,11 @@ class SqlService final : public Service {
  public:
   explicit SqlService(sql::PoolSettings settings) : settings_(settings) {
     add_command("load", [this](const CommandCall& c) { return load(c); });
-    add_deferred_command("execute", [this](const CommandCall& c, Reply r) { execute(c, std::move(r)); });
-    add_deferred_command("select", [this](const CommandCall& c, Reply r) { select(c, std::move(r)); });
+    // Statements are handed to a connection's thread at once.
+    add_deferred_command(
+        "execute", [this](const CommandCall& c, Reply r) { execute(c, std::move(r)); }, Runs::WhereReceived);
+    add_deferred_command(
+        "select", [this](const CommandCall& c, Reply r) { select(c, std::move(r)); }, Runs::WhereReceived);
     add_command("close", [this](const CommandCall& c) { return close(c); });
   }
 

@@ -24,8 +24,9 @@ class WindowStateService final : public Service {
  public:
   explicit WindowStateService(WindowStateSettings settings)
       : settings_(std::move(settings)), aspects_(Aspects::from(settings_)) {
-    add_command("filename",
-                [this](const CommandCall&) { return Result<Payload>(Payload::of_json(settings_.filename)); });
+    add_command(
+        "filename", [this](const CommandCall&) { return Result<Payload>(Payload::of_json(settings_.filename)); },
+        Runs::WhereReceived);
     add_command("save_window_state", [this](const CommandCall& c) { return save_window_state(c); });
     add_command("restore_state", [this](const CommandCall& c) { return restore_state(c); });
   }
