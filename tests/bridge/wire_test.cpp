@@ -219,6 +219,14 @@ TEST(WireAnswer, StatusContentTypeAndBodyFollowTheResponse) {
     EXPECT_EQ(answer.status, c.status) << c.label;
     EXPECT_EQ(answer.content_type, c.type) << c.label;
     EXPECT_EQ(answer.body, c.body) << c.label;
+    // A message channel's reply, made from the answer or straight from the
+    // response, says the same; raw bytes have none.
+    auto reply = channel_reply("p.7", c.response);
+    EXPECT_EQ(reply, channel_reply("p.7", answer)) << c.label;
+    if (answer.content_type == "application/json")
+      EXPECT_EQ(reply, "p.7\n" + std::to_string(c.status) + "\n" + text_of(c.body)) << c.label;
+    else
+      EXPECT_EQ(reply, std::nullopt) << c.label;
   }
   Answer refusal = refusal_answer(405, "bridge calls must use POST");
   EXPECT_EQ(refusal.status, 405);

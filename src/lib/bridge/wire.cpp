@@ -1,5 +1,6 @@
 #include "bridge/wire.h"
 
+#include <cstring>
 #include <map>
 
 namespace sorv::bridge::wire {
@@ -138,6 +139,21 @@ Result<void> decode_body(Payload& body) {
   return ok();
 }
 
+namespace {
+
+// The JSON text of an answer that is not raw bytes (of a raw failure: null).
+// The payload's own text keeps the column order of SQL rows; texts from files
+// or processes may hold invalid UTF-8, which is replaced rather than failing
+// the whole answer. An answer written out already (SQL rows) is moved, not
+// copied once more.
+std::string answer_text(InvokeResponse response) {
+  if (response.payload.is_raw()) return "null";
+  if (response.payload.json_text.empty()) return response.payload.json_dump();
+  return std::move(response.payload.json_text);
+}
+
+}  // namespace
+
 Answer to_answer(InvokeResponse response) {
   Answer answer;
   answer.status = response.ok ? 200 : 400;
@@ -146,15 +162,10 @@ Answer to_answer(InvokeResponse response) {
     answer.body = std::move(response.payload.raw);
     return answer;
   }
-  // The payload's own text keeps the column order of SQL rows; texts from files
-  // or processes may hold invalid UTF-8, which is replaced rather than failing
-  // the whole answer.
-  // An answer written out already (SQL rows) is moved, not copied once more.
-  std::string text = response.payload.is_raw()            ? std::string("null")
-                     : response.payload.json_text.empty() ? response.payload.json_dump()
-                                                          : std::move(response.payload.json_text);
+  const std::string text = answer_text(std::move(response));
   answer.content_type = kJsonType;
-  answer.body.assign(text.begin(), text.end());
+  answer.body.resize(text.size());
+  std::memcpy(answer.body.data(), text.data(), text.size());
   return answer;
 }
 
@@ -180,7 +191,17 @@ std::optional<std::string> channel_reply(std::string_view id, const Answer& answ
   reply += '\n';
   reply += std::to_string(answer.status);
   reply += '\n';
-  reply.append(answer.body.begin(), answer.body.end());
+  reply.append(reinterpret_cast<const char*>(answer.body.data()), answer.body.size());
+  return reply;
+}
+
+std::optional<std::string> channel_reply(std::string_view id, InvokeResponse response) {
+  if (response.ok && response.payload.is_raw()) return std::nullopt;
+  const std::string_view status = response.ok ? "200" : "400";
+  const std::string text = answer_text(std::move(response));
+  std::string reply;
+  reply.reserve(id.size() + status.size() + text.size() + 2);
+  reply.append(id).append(1, '\n').append(status).append(1, '\n').append(text);
   return reply;
 }
 

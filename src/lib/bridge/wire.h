@@ -92,6 +92,8 @@ struct ChannelCall {
 std::optional<ChannelCall> parse_channel_call(std::string_view text);
 // Nothing when the answer is raw bytes, which a channel does not carry.
 std::optional<std::string> channel_reply(std::string_view id, const Answer& answer);
+// The same reply made from the response itself, its JSON text copied once.
+std::optional<std::string> channel_reply(std::string_view id, InvokeResponse response);
 Answer refusal_answer(int status, std::string_view message);
 inline Answer refusal_answer(const Refusal& refusal) {
   return refusal_answer(refusal.status, refusal.message);

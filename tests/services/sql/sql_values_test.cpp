@@ -1,5 +1,6 @@
 // Rows written straight into the answer's JSON text, checked against an
-// in-memory database: every stored kind, BLOBs of every byte value and size.
+// in-memory database: every stored kind, texts with every character that
+// needs an escape, BLOBs of every byte value and size.
 
 #include "services/sql/sql_values.h"
 
@@ -64,6 +65,24 @@ TEST(SqlRowText, EachStoredKindIsWrittenAsItsJson) {
     const std::string row = first_row(db.get(), c.select);
     EXPECT_EQ(row, c.row) << c.select;
     EXPECT_FALSE(nlohmann::json::parse(row, nullptr, false).is_discarded()) << row;
+  }
+}
+
+// Texts are copied eight bytes at a time where nothing needs an escape; a
+// character that does, at any place in such a word or beside it, still comes
+// out as itself.
+TEST(SqlRowText, TextsKeepEveryCharacterWhereverItStands) {
+  auto db = open_memory();
+  std::string every_ascii;
+  for (int c = 1; c < 0x80; ++c) every_ascii += static_cast<char>(c);
+  const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1f", "中", "é", "\x7f", every_ascii};
+  for (const auto& special : specials) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      const std::string text = std::string(at, 'a') + special + std::string(19 - at, 'z');
+      const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+      const auto row = nlohmann::json::parse(first_row(db.get(), "SELECT CAST(? AS TEXT) AS t", &bytes));
+      EXPECT_EQ(row["t"], text) << "at " << at << ": " << nlohmann::json(special).dump();
+    }
   }
 }
 

@@ -17,8 +17,11 @@
 namespace sorv::platform::gtk {
 namespace {
 
-void send_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
+// The text passes to the engine without another copy of its own.
+void send_text(WebKitScriptMessageReply* reply, JSCContext* context, std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, value);
@@ -28,6 +31,12 @@ void send_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::
 std::string reply_text(const std::string& id, const bridge::wire::Answer& answer) {
   if (auto text = bridge::wire::channel_reply(id, answer)) return std::move(*text);
   return *bridge::wire::channel_reply(
+      id, bridge::wire::refusal_answer(400, "this command answers bytes: call it through the scheme"));
+}
+
+std::string reply_text(const std::string& id, bridge::InvokeResponse response) {
+  if (auto text = bridge::wire::channel_reply(id, std::move(response))) return std::move(*text);
+  return reply_text(
       id, bridge::wire::refusal_answer(400, "this command answers bytes: call it through the scheme"));
 }
 
@@ -43,21 +52,21 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))),
         id_(std::move(id)) {}
-  ~PendingReply() { answer(bridge::wire::refusal_answer(400, "the call ended without an answer")); }
+  ~PendingReply() { answer(bridge::InvokeResponse::failure("the call ended without an answer")); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   // Only the first answer counts.
-  void answer(const bridge::wire::Answer& answer) {
+  void answer(bridge::InvokeResponse response) {
     std::unique_ptr<Delivery> delivery;
     {
       std::lock_guard lock(mutex_);
       if (reply_ == nullptr) return;
       delivery.reset(new Delivery{std::exchange(reply_, nullptr), std::exchange(context_, nullptr), {}});
     }
-    delivery->text = reply_text(id_, answer);
+    delivery->text = reply_text(id_, std::move(response));
     run_on_main_thread([done = std::shared_ptr<Delivery>(std::move(delivery))] {
-      send_text(done->reply, done->context, done->text);
+      send_text(done->reply, done->context, std::move(done->text));
       webkit_script_message_reply_unref(done->reply);
       g_object_unref(done->context);
     });
@@ -106,9 +115,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   auto call = std::make_shared<PendingReply>(reply, context, std::move(channel->id));
   host->invoke(std::get<bridge::InvokeRequest>(std::move(translated)),
-               [call](bridge::InvokeResponse response) {
-                 call->answer(bridge::wire::to_answer(std::move(response)));
-               });
+               [call](bridge::InvokeResponse response) { call->answer(std::move(response)); });
   return TRUE;
 }
 
@@ -120,8 +127,8 @@ void attach_bridge_messages(WebKitUserContentManager* manager, WebKitWebView* vi
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
   g_signal_connect_object(manager, signal.c_str(), G_CALLBACK(on_message), view, GConnectFlags(0));
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      bridge_world_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kBridgeWorld, nullptr, nullptr);
+      bridge_world_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }

@@ -35,11 +35,34 @@ int bind_one(sqlite3_stmt* stmt, int index, const nlohmann::json& value) {
   }
 }
 
+// Whether any of the eight bytes needs an escape in a JSON text: a control
+// character, '"' or '\\'. Bytes from 0x80 up (UTF-8 beyond ASCII) do not.
+bool needs_escape(std::uint64_t eight) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  auto has_zero = [&](std::uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
+  const bool control = ((eight - 0x20 * kOnes) & ~eight & kHigh) != 0;
+  return control || has_zero(eight ^ ('"' * kOnes)) || has_zero(eight ^ ('\\' * kOnes));
+}
+
+// Runs of characters that need no escape are copied whole, found eight bytes
+// at a time: a select of a few megabytes of text is mostly such runs.
 void write_string(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t unwritten = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if (!needs_escape(eight)) {
+        i += 7;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + unwritten, i - unwritten);
+    unwritten = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -63,15 +86,12 @@ void write_string(std::string_view text, std::string& out) {
         out += "\\f";
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
     }
   }
+  out.append(text.data() + unwritten, text.size() - unwritten);
   out += '"';
 }
 
