@@ -1,6 +1,7 @@
 #include "bridge/scope.h"
 
 #include <algorithm>
+#include <map>
 
 #include "bridge/glob.h"
 #include "bridge/path_scope.h"
@@ -32,31 +33,49 @@ bool url_entry_matches(const nlohmann::json& entry, const Url& url) {
   return pattern && pattern->matches(url);
 }
 
-// An entry's folder patterns: the variable replaced by its folder as written,
-// and by the folder's canonical form, so a path already in canonical form
-// (through a linked home folder, say) still matches.
-std::vector<std::string> folder_patterns(const std::string& entry, const PathVariables& variables) {
-  std::size_t slash = entry.find('/');
-  std::string first = entry.substr(0, slash);
-  std::string rest = slash == std::string::npos ? "" : entry.substr(slash);
-  if (first.empty() || first[0] != '$') return {lexically_clean(entry)};
-  auto folder = variables.folders.find(first);
-  if (folder == variables.folders.end()) return {};
-  std::vector<std::string> patterns = {glob_escape(lexically_clean(folder->second)) + rest};
-  std::string canonical = glob_escape(canonical_leading_part(folder->second)) + rest;
-  if (canonical != patterns.front()) patterns.push_back(canonical);
-  return patterns;
-}
+// The folders of the path variables as the file entries use them: as written,
+// and in canonical form, so a path already in canonical form (through a linked
+// home folder, say) still matches. A folder's canonical form is looked up once
+// for all the entries of one check, not once for each entry that names it.
+class FolderForms {
+ public:
+  explicit FolderForms(const PathVariables& variables) : variables_(variables) {}
 
-bool path_entry_matches(const nlohmann::json& entry, const std::string& path,
-                        const PathVariables& variables) {
+  // An entry's folder patterns: its variable replaced by each form of the folder.
+  std::vector<std::string> patterns(const std::string& entry) {
+    std::size_t slash = entry.find('/');
+    std::string first = entry.substr(0, slash);
+    std::string rest = slash == std::string::npos ? "" : entry.substr(slash);
+    if (first.empty() || first[0] != '$') return {lexically_clean(entry)};
+    auto folder = variables_.folders.find(first);
+    if (folder == variables_.folders.end()) return {};
+    auto known = forms_.find(first);
+    if (known == forms_.end()) {
+      Forms forms{glob_escape(lexically_clean(folder->second)),
+                  glob_escape(canonical_leading_part(folder->second))};
+      known = forms_.emplace(first, std::move(forms)).first;
+    }
+    std::vector<std::string> patterns = {known->second.written + rest};
+    if (known->second.canonical != known->second.written) patterns.push_back(known->second.canonical + rest);
+    return patterns;
+  }
+
+ private:
+  struct Forms {
+    std::string written, canonical;
+  };
+  const PathVariables& variables_;
+  std::map<std::string, Forms> forms_;
+};
+
+bool path_entry_matches(const nlohmann::json& entry, const std::string& path, FolderForms& folders) {
   const std::string* text = text_of(entry, "path");
   if (!text) return false;
   // Letter case is compared exactly: on Linux "~/downloads" is another
   // folder than "~/Downloads", not a way into it.
   GlobOptions options;
   options.literal_separator = true;
-  for (const auto& pattern : folder_patterns(*text, variables))
+  for (const auto& pattern : folders.patterns(*text))
     if (glob_match(pattern, path, options)) return true;
   return false;
 }
@@ -93,8 +112,9 @@ Result<void> check_http_url(const config::ScopeGrant& scope, std::string_view ur
 Result<std::string> check_fs_path(const config::ScopeGrant& scope, const std::string& path,
                                   const PathVariables& variables) {
   auto resolved = resolve_scoped_path(path);
+  FolderForms folders(variables);
   if (!resolved ||
-      !admitted(scope, [&](const nlohmann::json& e) { return path_entry_matches(e, *resolved, variables); }))
+      !admitted(scope, [&](const nlohmann::json& e) { return path_entry_matches(e, *resolved, folders); }))
     return make_error("forbidden path: " + path);
   return *resolved;
 }
@@ -112,8 +132,9 @@ Result<void> check_opener_url(const config::ScopeGrant& scope, std::string_view 
 Result<void> check_opener_path(const config::ScopeGrant& scope, const std::string& path,
                                const PathVariables& variables, std::optional<std::string_view> with) {
   auto resolved = resolve_scoped_path(path);
+  FolderForms folders(variables);
   auto matches = [&](const nlohmann::json& entry) {
-    return !with && path_entry_matches(entry, *resolved, variables);
+    return !with && path_entry_matches(entry, *resolved, folders);
   };
   if (!resolved || !admitted(scope, matches)) return make_error("Not allowed to open path " + path);
   return ok();

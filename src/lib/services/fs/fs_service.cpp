@@ -43,7 +43,8 @@ class FsService final : public Service {
   }
 
   static Result<bridge::Payload> write_file(const CommandCall& call) {
-    auto bytes = fs::body_bytes(call.request.body);
+    bridge::Bytes converted;
+    auto bytes = fs::body_bytes(call.request.body, converted);
     if (!bytes) return bytes.error();
     auto options_header = call.request.headers.find("options");
     fs::WriteOptions options = options_header == call.request.headers.end()
@@ -55,7 +56,7 @@ class FsService final : public Service {
     auto allowed = bridge::check_fs_path(call.scope(), path.value(), variables);
     if (!allowed) return allowed.error();
     if (auto made = make_download_folder(allowed.value()); !made) return made.error();
-    auto written = fs::write_bytes(allowed.value(), bytes.value(), options);
+    auto written = fs::write_bytes(allowed.value(), *bytes.value(), options);
     if (!written) return written.error();
     return bridge::Payload::null();
   }

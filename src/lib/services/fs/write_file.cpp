@@ -193,17 +193,17 @@ Result<std::string> decode_path_header(std::string_view header) {
   return out;
 }
 
-Result<bridge::Bytes> body_bytes(const bridge::Payload& body) {
-  if (body.is_raw()) return body.raw;
+Result<const bridge::Bytes*> body_bytes(const bridge::Payload& body, bridge::Bytes& converted) {
+  if (body.is_raw()) return &body.raw;
   if (!body.json.is_array()) return make_error("unexpected invoke body");
-  bridge::Bytes bytes;
-  bytes.reserve(body.json.size());
+  converted.clear();
+  converted.reserve(body.json.size());
   for (const auto& value : body.json) {
     if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 255)
       return make_error("unexpected invoke body");
-    bytes.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
+    converted.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
   }
-  return bytes;
+  return &converted;
 }
 
 Result<void> write_bytes(const std::string& path, const bridge::Bytes& bytes, const WriteOptions& options) {

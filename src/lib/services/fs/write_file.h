@@ -26,8 +26,9 @@ WriteOptions parse_write_options(std::string_view header);
 // The "path" header: percent-decoded, then required to be UTF-8.
 Result<std::string> decode_path_header(std::string_view header);
 
-// The call's body as bytes: raw bytes, or a JSON array of byte values.
-Result<bridge::Bytes> body_bytes(const bridge::Payload& body);
+// The call's body as bytes: the raw bytes themselves (not copied), or a JSON
+// array of byte values, converted into `converted`.
+Result<const bridge::Bytes*> body_bytes(const bridge::Payload& body, bridge::Bytes& converted);
 
 // Writes every byte to `path`, an absolute path that the folder scope has
 // admitted, with its folder in canonical form. Without options the file is
