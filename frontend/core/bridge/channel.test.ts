@@ -1,5 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { NOT_SENT, PendingCalls, windowChannel } from './channel';
 import { invoke, resetChannel } from './invoke';
 
@@ -23,27 +25,61 @@ describe('PendingCalls', () => {
   });
 });
 
+// The shell's own script of the bridge's world, run on a document of its own
+// with a message handler that answers as the shell's does.
+const bridgeWorld = readFileSync(resolve(__dirname, '../../../src/lib/platform/gtk/bridge_world.js'), 'utf8');
+
+function shellWorld(answer: (message: string) => Promise<string>) {
+  const doc = document.implementation.createHTMLDocument('page');
+  const posted: string[] = [];
+  const replies: string[] = [];
+  const dispatch = doc.dispatchEvent.bind(doc);
+  doc.dispatchEvent = (event: Event) => {
+    if (event.type.startsWith('sorv-bridge-reply')) replies.push(event.type);
+    return dispatch(event);
+  };
+  const handler = {
+    postMessage: (message: string) => {
+      posted.push(message);
+      return answer(message);
+    },
+  };
+  new Function('window', 'document', bridgeWorld)({ webkit: { messageHandlers: { sorvBridge: handler } } }, doc);
+  return { doc, posted, replies };
+}
+
+const idOf = (message: string) => message.slice(0, message.indexOf('\n'));
+
 describe('windowChannel', () => {
-  it('hands calls to the shell script that takes them and settles them from its reply events', async () => {
-    const taken: string[] = [];
-    const shellScript = (event: Event) => {
-      const text = (event as CustomEvent<string>).detail;
-      taken.push(text);
-      event.preventDefault();
-      const id = text.slice(0, text.indexOf('\n'));
-      setTimeout(() => document.dispatchEvent(new CustomEvent('sorv-bridge-reply', { detail: `${id}\n200\n"a/b"` })));
-    };
-    document.addEventListener('sorv-bridge-call', shellScript);
-    try {
-      const channel = windowChannel(document);
-      await expect(channel.call('/ipc/plugin%3Apath%7Cjoin', '{"paths":["a","b"]}')).resolves.toEqual({
-        status: 200,
-        text: '"a/b"',
-      });
-      expect(taken[0]).toMatch(/^[^\n]+\n\/ipc\/plugin%3Apath%7Cjoin\n\{"paths":\["a","b"\]\}$/);
-    } finally {
-      document.removeEventListener('sorv-bridge-call', shellScript);
-    }
+  it('hands calls to the shell script, which sends each reply to its caller alone', async () => {
+    const world = shellWorld(async (message) => `${idOf(message)}\n200\n${JSON.stringify(message.split('\n')[1])}`);
+    const first = windowChannel(world.doc);
+    const second = windowChannel(world.doc);
+    const answers = await Promise.all([
+      first.call('/ipc/plugin%3Apath%7Cjoin', '{"paths":["a","b"]}'),
+      second.call('/ipc/plugin%3Asql%7Cselect', '{}'),
+      first.call('/ipc/plugin%3Astore%7Cget', '{}'),
+    ]);
+    expect(answers).toEqual([
+      { status: 200, text: '"/ipc/plugin%3Apath%7Cjoin"' },
+      { status: 200, text: '"/ipc/plugin%3Asql%7Cselect"' },
+      { status: 200, text: '"/ipc/plugin%3Astore%7Cget"' },
+    ]);
+    expect(world.posted[0]).toMatch(/^[^\n]+\n\/ipc\/plugin%3Apath%7Cjoin\n\{"paths":\["a","b"\]\}$/);
+    const callerOf = (message: string) => idOf(message).split('.')[0];
+    expect(callerOf(world.posted[0])).toBe(callerOf(world.posted[2]));
+    expect(callerOf(world.posted[0])).not.toBe(callerOf(world.posted[1]));
+    expect(world.replies).toEqual(world.posted.map((message) => `sorv-bridge-reply:${callerOf(message)}`));
+  });
+
+  it('settles a call whose message the shell refused with status 500 and the refusal', async () => {
+    const world = shellWorld(async () => {
+      throw new Error('not a bridge call');
+    });
+    await expect(windowChannel(world.doc).call('/ipc/x', '{}')).resolves.toEqual({
+      status: 500,
+      text: '"Error: not a bridge call"',
+    });
   });
 
   it('gives no promise when nothing takes the call, so it goes by POST', () => {

@@ -17,15 +17,17 @@ export interface Channel {
 
 /** Ids, pending calls and the reading of replies, shared by both channels. */
 export class PendingCalls {
-  // Replies reach every client on the page's document, so the ids of each
-  // client are its own.
-  private readonly prefix = Math.random().toString(36).slice(2, 10);
+  /**
+   * This client's own part of its calls' ids ("<caller>.<number>"); in the
+   * window the shell's script sends each reply to the caller it names alone.
+   */
+  readonly caller = Math.random().toString(36).slice(2, 10);
   private nextId = 1;
   private readonly waiting = new Map<string, (reply: ChannelReply) => void>();
 
   /** The message for a call, and the promise of its reply. */
   open(path: string, body: string): { message: string; reply: Promise<ChannelReply> } {
-    const id = `${this.prefix}.${this.nextId++}`;
+    const id = `${this.caller}.${this.nextId++}`;
     const reply = new Promise<ChannelReply>((resolve) => this.waiting.set(id, resolve));
     return { message: `${id}\n${path}\n${body}`, reply };
   }
@@ -56,11 +58,13 @@ export class PendingCalls {
 
 /**
  * The window's channel. The shell's script takes a call event by cancelling
- * it, so a page without that script (or a frame) falls back to POST at once.
+ * it, so a page without that script (or a frame) falls back to POST at once;
+ * it answers with an event that names this client, which no other client
+ * hears.
  */
 export function windowChannel(doc: Document): Channel {
   const pending = new PendingCalls();
-  doc.addEventListener('sorv-bridge-reply', (event) => {
+  doc.addEventListener(`sorv-bridge-reply:${pending.caller}`, (event) => {
     const detail = (event as CustomEvent<unknown>).detail;
     if (typeof detail === 'string') pending.settle(detail);
   });
