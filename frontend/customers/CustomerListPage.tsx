@@ -2,8 +2,10 @@ import { useMemo, useState } from 'react';
 import clsx from 'clsx';
 import { UserPlus, Users } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
+import { useAwaitingList } from '../core/state/selectors';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
@@ -15,6 +17,7 @@ const ALL = '全部';
 export function CustomerListPage() {
   const customers = useAppStore((s) => s.customers);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaiting = useAwaitingList(customers);
   const [query, setQuery] = useState('');
   const [region, setRegion] = useState<string>(ALL);
 
@@ -68,7 +71,9 @@ export function CustomerListPage() {
         </div>
       </div>
       <GlassCard padding="sm">
-        {shown.length === 0 ? (
+        {awaiting ? (
+          <LoadingState />
+        ) : shown.length === 0 ? (
           <EmptyState
             icon={Users}
             title={customers.length === 0 ? '还没有客户' : '没有符合条件的客户'}
