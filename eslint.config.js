@@ -1,5 +1,5 @@
 // The front end's import boundaries and the rules of hooks. The features
-// import the shared layer `core/` and not each other; `core/` imports no
+// import the shared layer `core/` and never each other; `core/` imports no
 // feature, except the page table, the one place that names every page. Run by
 // `npm run lint`, and so by scripts/test.sh.
 
@@ -9,29 +9,10 @@ import reactHooks from 'eslint-plugin-react-hooks';
 
 const FEATURES = ['orders', 'products', 'customers', 'delivery', 'analysis', 'account'];
 
-// Where one feature may use a piece of another: the order documents are
-// printed and built by the delivery feature's printing and documents; the
-// delivery batch page and those documents read the order's details document,
-// its amounts and print data, and write a batch change through the orders'
-// full-body write road (which needs the order's lines, hence loadOrder).
-const NAMED_ACROSS = {
-  orders: { delivery: ['./printHtml.ts', './documents'] },
-  delivery: {
-    orders: [
-      './orderDetail/orderDetails.ts',
-      './orderDetail/orderAmounts.ts',
-      './orderDetail/batchFields.ts',
-      './orderDetail/loadOrder.ts',
-      './orderDetail/orderWritesFull.ts',
-    ],
-  },
-};
-
 const featureZones = FEATURES.flatMap((feature) =>
   FEATURES.filter((other) => other !== feature).map((other) => ({
     target: `./frontend/${feature}`,
     from: `./frontend/${other}`,
-    except: NAMED_ACROSS[feature]?.[other] ?? [],
     message: `${feature}/ imports core/, not ${other}/.`,
   })),
 );

@@ -1,5 +1,5 @@
 import { Download, FileText, Layers, Printer, Truck } from 'lucide-react';
-import { buildDeliveryNoteHtml, buildSalesVoucherHtml, buildStatementHtml, type PrintData } from '../../delivery/documents';
+import { buildDeliveryNoteHtml, buildSalesVoucherHtml, buildStatementHtml, type PrintData } from '../../core/documents';
 import { Modal } from './Modal';
 
 export interface OrderDocument {

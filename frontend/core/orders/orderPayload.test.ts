@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Order } from '../../core/api/types';
+import type { Order } from '../api/types';
 import { statusBody, toOrderPayload } from './orderPayload';
 
 const STORE = {

@@ -1,10 +1,10 @@
 // The two bodies with which the order detail page (and the batch page)
 // update an order: the full body, built from the order as held and the
 // order with its lines, and the status-only body.
-import type { Order, OrderStatus } from '../../core/api/types';
-import { roundMoney } from '../../core/format/money';
-import { customerPhoneOf, deliveryDateOf, orderNumberOf } from '../../core/format/orders';
-import type { OrderStatusBody, OrderUpdateBody } from '../orderUpdateBody';
+import type { Order, OrderStatus } from '../api/types';
+import { roundMoney } from '../format/money';
+import { customerPhoneOf, deliveryDateOf, orderNumberOf } from '../format/orders';
+import type { OrderStatusBody, OrderUpdateBody } from './orderUpdateBody';
 import { toNumber } from './orderAmounts';
 import { heldDetails } from './orderDetails';
 

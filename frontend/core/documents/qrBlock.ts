@@ -1,5 +1,5 @@
 import QRCode from 'qrcode';
-import { ORDER_PAGE_BASE_URL } from '../../core/api/config';
+import { ORDER_PAGE_BASE_URL } from '../api/config';
 import { html, type Markup } from './html';
 
 /** The address of an order's public page. */

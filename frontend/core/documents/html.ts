@@ -2,7 +2,7 @@
 // customer names and notes are typed by people, so every value that goes into
 // the text is escaped unless it is itself markup made here.
 
-import { escapeHtml } from '../../core/print/escapeHtml';
+import { escapeHtml } from '../print/escapeHtml';
 
 export { escapeHtml };
 

@@ -2,8 +2,8 @@
 // total plus add-on purchases minus returns. The order list and the customer
 // pages reckon total minus paid instead; the two rules are not the same.
 // Everything is added up and compared in fen; the figures come back in yuan.
-import type { Order, OrderItem, PaymentStatus } from '../../core/api/types';
-import { fromFen, lineFen, toFen } from '../../core/format/money';
+import type { Order, OrderItem, PaymentStatus } from '../api/types';
+import { fromFen, lineFen, toFen } from '../format/money';
 import { detailsList, type OrderDetails, type ReturnRecord } from './orderDetails';
 
 export interface OrderAmounts {

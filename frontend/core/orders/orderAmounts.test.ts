@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { OrderItem } from '../../core/api/types';
+import type { OrderItem } from '../api/types';
 import { computeOrderAmounts, paymentBadge, returnedQuantities, returnRecordValue } from './orderAmounts';
 
 const line = (id: string, product_name: string, unit_price: number) => ({ id, product_name, unit_price }) as OrderItem;

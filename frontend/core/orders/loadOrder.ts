@@ -4,9 +4,9 @@
 // cached order only the lines are taken: its notes would hide newer ones that
 // the listed order holds.
 import { useEffect, useState } from 'react';
-import { apiClient } from '../../core/api/client';
-import type { Order } from '../../core/api/types';
-import { LocalDb } from '../../core/db/localDb';
+import { apiClient } from '../api/client';
+import type { Order } from '../api/types';
+import { LocalDb } from '../db/localDb';
 
 export async function loadOrderWithLines(id: string): Promise<Order | null> {
   const cached = await LocalDb.getOrderWithItems(id).catch(() => null);

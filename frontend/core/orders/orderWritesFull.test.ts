@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { apiClient } from '../../core/api/client';
-import type { Order } from '../../core/api/types';
-import { useAppStore } from '../../core/state/appStore';
+import { apiClient } from '../api/client';
+import type { Order } from '../api/types';
+import { useAppStore } from '../state/appStore';
 import { withEntry } from './orderDetails';
 import { LINES_NOT_LOADED, LinesNotLoaded, sendFullUpdate } from './orderWritesFull';
 

@@ -1,4 +1,4 @@
-import { printInFrame } from '../core/print/printInFrame';
+import { printInFrame } from './printInFrame';
 
 /**
  * Prints a whole HTML document through the browser view's print dialog. The

@@ -2,7 +2,7 @@
 // that records what happened to the order after it was made. Other clients of
 // the service write it too, so every key this client does not change travels
 // back to the service as it came.
-import type { Order } from '../../core/api/types';
+import type { Order } from '../api/types';
 
 /** A time as epoch milliseconds or as date text. */
 export type EntryTime = number | string;

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import type { Customer, Order, OrderItem, Product } from '../../core/api/types';
+import type { Customer, Order, OrderItem, Product } from '../api/types';
 import { buildDeliveryNoteHtml, buildSalesVoucherHtml, buildStatementHtml, orderPageUrl, type PrintData } from '.';
-import { ORDER_PAGE_BASE_URL } from '../../core/api/config';
+import { ORDER_PAGE_BASE_URL } from '../api/config';
 import { headerFields, settlement } from './fields';
 
 const EVIL = '<img src=x onerror=alert(1)>';

@@ -1,5 +1,5 @@
-import type { Customer, Order, OrderItem, Product } from '../../core/api/types';
-import type { RestockRecord, ReturnRecord } from '../../orders/orderDetail/orderDetails';
+import type { Customer, Order, OrderItem, Product } from '../api/types';
+import type { RestockRecord, ReturnRecord } from '../orders/orderDetails';
 
 /** What the order detail page hands to the document builders, built afresh for every print or export. */
 export interface PrintData {

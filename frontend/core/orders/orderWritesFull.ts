@@ -5,13 +5,13 @@
 // no details document and may carry older notes; a listed one may lack the
 // phone). The page's own lines are checked first: a page that could not read
 // them shows nothing the user could have meant to keep.
-import { apiClient } from '../../core/api/client';
-import type { Order } from '../../core/api/types';
-import { failureToast } from '../../core/format/failure';
-import { orderWrites } from '../../core/state/records';
-import { orderById } from '../../core/state/selectors';
-import { toast } from '../../core/ui/toast';
-import type { OrderUpdateBody } from '../orderUpdateBody';
+import { apiClient } from '../api/client';
+import type { Order } from '../api/types';
+import { failureToast } from '../format/failure';
+import { orderWrites } from '../state/records';
+import { orderById } from '../state/selectors';
+import { toast } from '../ui/toast';
+import type { OrderUpdateBody } from './orderUpdateBody';
 import { parseOrderDetails, type OrderDetails } from './orderDetails';
 import { toOrderPayload } from './orderPayload';
 

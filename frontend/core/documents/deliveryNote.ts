@@ -1,4 +1,4 @@
-import { formatMoney } from '../../core/format/money';
+import { formatMoney } from '../format/money';
 import { headerFields, linePicture, printTime, today } from './fields';
 import { html } from './html';
 import { customerPairs, documentPage, fieldGrid, footer, heading, picture } from './page';

@@ -1,5 +1,5 @@
-import { ORDER_STATUS_LABELS, PAYMENT_STATUS_LABELS } from '../../core/api/types';
-import { formatMoney } from '../../core/format/money';
+import { ORDER_STATUS_LABELS, PAYMENT_STATUS_LABELS } from '../api/types';
+import { formatMoney } from '../format/money';
 import { headerFields, printTime, settlement, today } from './fields';
 import { html } from './html';
 import { customerPairs, documentPage, fieldGrid, footer, heading, notesBlock, signatureLines } from './page';

@@ -1,11 +1,11 @@
 // What the three order documents share: the header fields, the settlement
 // figures and the lines' pictures, all read from the print data.
-import { getImageUrl } from '../../core/api/images';
-import type { OrderItem, Product } from '../../core/api/types';
-import { formatDate } from '../../core/format/dates';
-import { fromFen, lineFen, sumFen, toFen } from '../../core/format/money';
-import { orderLabel } from '../../core/format/orders';
-import { returnRecordValue } from '../../orders/orderDetail/orderAmounts';
+import { getImageUrl } from '../api/images';
+import type { OrderItem, Product } from '../api/types';
+import { formatDate } from '../format/dates';
+import { fromFen, lineFen, sumFen, toFen } from '../format/money';
+import { orderLabel } from '../format/orders';
+import { returnRecordValue } from '../orders/orderAmounts';
 import type { PrintData } from './printData';
 
 export const DEFAULT_SHOP_NAME = 'Sorv农资';

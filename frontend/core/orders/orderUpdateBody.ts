@@ -2,7 +2,7 @@
 // statuses; the order detail page and the billing form each build one, with
 // their own key order and sources. A change of the status alone sends only
 // `status`, in lower case.
-import type { OrderStatus } from '../core/api/types';
+import type { OrderStatus } from '../api/types';
 
 export interface OrderUpdateLine {
   id: string;
