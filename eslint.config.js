@@ -20,7 +20,7 @@ const featureZones = FEATURES.flatMap((feature) =>
 const coreZones = FEATURES.map((feature) => ({
   target: './frontend/core',
   from: `./frontend/${feature}`,
-  message: 'core/ imports no feature; pages are named by the page table (core/app/pageTable.ts) alone.',
+  message: 'core/ imports no feature; pages are named by the page table (app/pageTable.ts) alone.',
 }));
 
 export default [
@@ -51,7 +51,7 @@ export default [
   },
   {
     files: ['frontend/core/**/*.{ts,tsx}'],
-    ignores: ['frontend/core/app/pageTable.ts'],
+    ignores: ['frontend/app/pageTable.ts'],
     rules: {
       'import/no-restricted-paths': ['error', { zones: coreZones }],
     },

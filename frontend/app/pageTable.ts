@@ -4,32 +4,32 @@
 // the one place that names every feature's page.
 
 import type { ComponentType } from 'react';
-import { FeedbackPage } from '../../account/FeedbackPage';
-import { SettingsPage } from '../../account/SettingsPage';
-import { ShopInfoPage } from '../../account/ShopInfoPage';
-import { StaffPage } from '../../account/StaffPage';
-import { UserProfilePage } from '../../account/UserProfilePage';
-import { HomePage } from '../../analysis/HomePage';
-import { ProfitStatsPage } from '../../analysis/ProfitStatsPage';
-import { RegionAnalysisPage } from '../../analysis/RegionAnalysisPage';
-import { CustomerCreatePage } from '../../customers/CustomerCreatePage';
-import { CustomerDetailPage } from '../../customers/CustomerDetailPage';
-import { CustomerEditPage } from '../../customers/CustomerEditPage';
-import { CustomerListPage } from '../../customers/CustomerListPage';
-import { DeliveryBatchDetailPage } from '../../delivery/DeliveryBatchDetailPage';
-import { DeliveryPage } from '../../delivery/DeliveryPage';
-import { DeliveryTaskDetailPage } from '../../delivery/DeliveryTaskDetailPage';
-import { DeliveryTaskListPage } from '../../delivery/DeliveryTaskListPage';
-import { OrderDetailPage } from '../../orders/OrderDetailPage';
-import { OrderFormPage } from '../../orders/OrderFormPage';
-import { OrderListPage } from '../../orders/OrderListPage';
-import { InventoryPage } from '../../products/InventoryPage';
-import { ProductAddPage } from '../../products/ProductAddPage';
-import { ProductDetailPage } from '../../products/ProductDetailPage';
-import { ProductEditPage } from '../../products/ProductEditPage';
-import { ProductListPage } from '../../products/ProductListPage';
-import { StockAlertPage } from '../../products/StockAlertPage';
-import type { NavParams, PageId } from '../state/types';
+import { FeedbackPage } from '../account/FeedbackPage';
+import { SettingsPage } from '../account/SettingsPage';
+import { ShopInfoPage } from '../account/ShopInfoPage';
+import { StaffPage } from '../account/StaffPage';
+import { UserProfilePage } from '../account/UserProfilePage';
+import { HomePage } from '../analysis/HomePage';
+import { ProfitStatsPage } from '../analysis/ProfitStatsPage';
+import { RegionAnalysisPage } from '../analysis/RegionAnalysisPage';
+import { CustomerCreatePage } from '../customers/CustomerCreatePage';
+import { CustomerDetailPage } from '../customers/CustomerDetailPage';
+import { CustomerEditPage } from '../customers/CustomerEditPage';
+import { CustomerListPage } from '../customers/CustomerListPage';
+import { DeliveryBatchDetailPage } from '../delivery/DeliveryBatchDetailPage';
+import { DeliveryPage } from '../delivery/DeliveryPage';
+import { DeliveryTaskDetailPage } from '../delivery/DeliveryTaskDetailPage';
+import { DeliveryTaskListPage } from '../delivery/DeliveryTaskListPage';
+import { OrderDetailPage } from '../orders/OrderDetailPage';
+import { OrderFormPage } from '../orders/OrderFormPage';
+import { OrderListPage } from '../orders/OrderListPage';
+import { InventoryPage } from '../products/InventoryPage';
+import { ProductAddPage } from '../products/ProductAddPage';
+import { ProductDetailPage } from '../products/ProductDetailPage';
+import { ProductEditPage } from '../products/ProductEditPage';
+import { ProductListPage } from '../products/ProductListPage';
+import { StockAlertPage } from '../products/StockAlertPage';
+import type { NavParams, PageId } from '../core/state/types';
 
 export interface PageDeclaration {
   /** Created without properties; it reads its parameters from `navParams` itself. */

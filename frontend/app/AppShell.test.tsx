@@ -1,16 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { isValidElement } from 'react';
-import { AuthContext, type AuthContextValue } from '../auth/AuthContext';
-import { PAGE_IDS } from '../state/types';
-import { useAppStore } from '../state/appStore';
+import { AuthContext, type AuthContextValue } from '../core/auth/AuthContext';
+import { PAGE_IDS } from '../core/state/types';
+import { useAppStore } from '../core/state/appStore';
 import { AppShell } from './AppShell';
-import { NAV_ITEMS, SETTINGS_ENTRY } from '../nav/navItems';
+import { NAV_ITEMS, SETTINGS_ENTRY } from '../core/nav/navItems';
 import { PAGES } from './pageTable';
 import { renderCurrentPage } from './renderCurrentPage';
 
-vi.mock('../api/client', () => ({ apiClient: {}, getImageUrl: () => '' }));
-vi.mock('../db/localDb', () => ({ LocalDb: {} }));
+vi.mock('../core/api/client', () => ({ apiClient: {}, getImageUrl: () => '' }));
+vi.mock('../core/db/localDb', () => ({ LocalDb: {} }));
 
 const calls: string[] = [];
 const loadFromLocal = vi.fn(async () => {

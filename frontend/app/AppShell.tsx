@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
-import { LoginPage } from '../auth/LoginPage';
-import { useAuth } from '../auth/AuthContext';
-import { Sidebar } from '../nav/Sidebar';
-import { useAppStore } from '../state/appStore';
+import { LoginPage } from '../core/auth/LoginPage';
+import { useAuth } from '../core/auth/AuthContext';
+import { Sidebar } from '../core/nav/Sidebar';
+import { useAppStore } from '../core/state/appStore';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { renderCurrentPage } from './renderCurrentPage';
 import { StartupSpinner } from './StartupSpinner';

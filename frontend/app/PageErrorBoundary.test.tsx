@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useAppStore } from '../state/appStore';
+import { useAppStore } from '../core/state/appStore';
 import { PageErrorBoundary } from './PageErrorBoundary';
 
-vi.mock('../api/client', () => ({ apiClient: {}, getImageUrl: () => '' }));
-vi.mock('../db/localDb', () => ({ LocalDb: {} }));
+vi.mock('../core/api/client', () => ({ apiClient: {}, getImageUrl: () => '' }));
+vi.mock('../core/db/localDb', () => ({ LocalDb: {} }));
 
 // React rethrows a drawing error to the window before the boundary takes it; jsdom would print each one.
 const quiet = (event: ErrorEvent) => event.preventDefault();

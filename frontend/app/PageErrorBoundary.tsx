@@ -1,8 +1,8 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { TriangleAlert } from 'lucide-react';
-import { navigateTo } from '../state/appStore';
-import { EmptyState } from '../ui/EmptyState';
-import { GlassCard } from '../ui/GlassCard';
+import { navigateTo } from '../core/state/appStore';
+import { EmptyState } from '../core/ui/EmptyState';
+import { GlassCard } from '../core/ui/GlassCard';
 
 interface PageErrorBoundaryProps {
   /** A new value (the next navigation) drops the error and draws the page again. */

@@ -1,6 +1,6 @@
-import { AuthProvider } from '../auth/AuthProvider';
-import { ThemeProvider } from '../theme/ThemeProvider';
-import { ToastHost } from '../ui/ToastHost';
+import { AuthProvider } from '../core/auth/AuthProvider';
+import { ThemeProvider } from '../core/theme/ThemeProvider';
+import { ToastHost } from '../core/ui/ToastHost';
 import { AppShell } from './AppShell';
 
 export function App() {

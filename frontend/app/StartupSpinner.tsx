@@ -1,4 +1,4 @@
-import { Spinner } from '../ui/Spinner';
+import { Spinner } from '../core/ui/Spinner';
 
 export function StartupSpinner() {
   return (
