@@ -2,10 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { isValidElement } from 'react';
 import { AuthContext, type AuthContextValue } from '../core/auth/AuthContext';
-import { PAGE_IDS } from '../core/state/types';
+import { LIT_NAV_ENTRY } from '../core/state/types';
 import { useAppStore } from '../core/state/appStore';
 import { AppShell } from './AppShell';
-import { NAV_ITEMS, SETTINGS_ENTRY } from '../core/nav/navItems';
 import { PAGES } from './pageTable';
 import { renderCurrentPage } from './renderCurrentPage';
 
@@ -60,21 +59,13 @@ function mount(over: Partial<AuthContextValue>) {
 }
 
 describe('page switch', () => {
-  it('knows exactly the 26 page keys of the application state', () => {
-    expect(Object.keys(PAGES).sort()).toEqual([...PAGE_IDS].sort());
-  });
-
-  it('lights only entries the navigation column has, and each entry on its own page', () => {
-    const entries = [...NAV_ITEMS.map((e) => e.id), SETTINGS_ENTRY.id];
-    for (const declaration of Object.values(PAGES)) {
-      expect([null, ...entries]).toContain(declaration.navEntry);
-    }
-    for (const id of entries) expect(PAGES[id as keyof typeof PAGES].navEntry).toBe(id);
+  it('shows a page for exactly the page keys of the application state', () => {
+    expect(Object.keys(PAGES).sort()).toEqual(Object.keys(LIT_NAV_ENTRY).sort());
   });
 
   it.each(['no-such-page', 'constructor', ''])('shows the home page for the unknown key %j', (key) => {
     const element = renderCurrentPage(key);
-    expect(isValidElement(element) && element.type).toBe(PAGES.home.component);
+    expect(isValidElement(element) && element.type).toBe(PAGES.home);
   });
 });
 

@@ -1,7 +1,6 @@
-// Every page of the application, declared once: the component the page switch
-// shows, the navigation entry lit while it is shown, and the page parameters
-// it reads. The page switch and the navigation column read this table; it is
-// the one place that names every feature's page.
+// The component of every page key, which the page switch shows. It is the one
+// place that names every feature's page; each page reads its parameters from
+// `navParams` itself, and the entry it lights is declared with its key.
 
 import type { ComponentType } from 'react';
 import { FeedbackPage } from '../account/FeedbackPage';
@@ -29,51 +28,39 @@ import { ProductDetailPage } from '../products/ProductDetailPage';
 import { ProductEditPage } from '../products/ProductEditPage';
 import { ProductListPage } from '../products/ProductListPage';
 import { StockAlertPage } from '../products/StockAlertPage';
-import type { NavParams, PageId } from '../core/state/types';
+import type { PageId } from '../core/state/types';
 
-export interface PageDeclaration {
-  /** Created without properties; it reads its parameters from `navParams` itself. */
-  component: ComponentType;
-  /** The navigation entry lit on this page: its own, its family's, or none. */
-  navEntry: PageId | null;
-  /** The page parameters it reads. */
-  params: readonly (keyof NavParams)[];
-}
-
-const page = (component: ComponentType, navEntry: PageId | null, params: readonly (keyof NavParams)[] = []) =>
-  ({ component, navEntry, params }) satisfies PageDeclaration;
-
-// Keyed by every page key, so a key without a declaration (or a declaration without a key) does not compile.
-export const PAGES: { readonly [K in PageId]: PageDeclaration } = {
-  home: page(HomePage, 'home'),
-  products: page(ProductListPage, 'products'),
-  'product-detail': page(ProductDetailPage, 'products', ['id']),
-  'product-add': page(ProductAddPage, 'products'),
-  'product-edit': page(ProductEditPage, 'products', ['id']),
-  customers: page(CustomerListPage, 'customers'),
-  'customer-detail': page(CustomerDetailPage, 'customers', ['id']),
-  'customer-create': page(CustomerCreatePage, 'customers', ['returnTo']),
-  'customer-edit': page(CustomerEditPage, null, ['id']),
-  orders: page(OrderListPage, 'orders'),
-  'order-detail': page(OrderDetailPage, 'orders', ['id']),
-  'order-create': page(OrderFormPage, 'orders', ['customerId', 'mode', 'id']),
-  'order-edit': page(OrderFormPage, 'orders', ['id', 'mode']),
-  inventory: page(InventoryPage, 'inventory'),
-  'stock-alert': page(StockAlertPage, 'inventory'),
-  delivery: page(DeliveryPage, 'delivery'),
-  'delivery-task-list': page(DeliveryTaskListPage, 'delivery'),
-  'delivery-task-detail': page(DeliveryTaskDetailPage, 'delivery', ['id']),
-  'delivery-batch-detail': page(DeliveryBatchDetailPage, null, ['batchId', 'orderId']),
-  'profit-stats': page(ProfitStatsPage, 'profit-stats'),
-  'region-analysis': page(RegionAnalysisPage, 'region-analysis'),
-  staff: page(StaffPage, null),
-  'shop-info': page(ShopInfoPage, null),
-  'user-profile': page(UserProfilePage, null),
-  settings: page(SettingsPage, 'settings'),
-  feedback: page(FeedbackPage, null),
+// Keyed by every page key, so a key without a page (or a page without a key) does not compile.
+export const PAGES: { readonly [K in PageId]: ComponentType } = {
+  home: HomePage,
+  products: ProductListPage,
+  'product-detail': ProductDetailPage,
+  'product-add': ProductAddPage,
+  'product-edit': ProductEditPage,
+  customers: CustomerListPage,
+  'customer-detail': CustomerDetailPage,
+  'customer-create': CustomerCreatePage,
+  'customer-edit': CustomerEditPage,
+  orders: OrderListPage,
+  'order-detail': OrderDetailPage,
+  'order-create': OrderFormPage,
+  'order-edit': OrderFormPage,
+  inventory: InventoryPage,
+  'stock-alert': StockAlertPage,
+  delivery: DeliveryPage,
+  'delivery-task-list': DeliveryTaskListPage,
+  'delivery-task-detail': DeliveryTaskDetailPage,
+  'delivery-batch-detail': DeliveryBatchDetailPage,
+  'profit-stats': ProfitStatsPage,
+  'region-analysis': RegionAnalysisPage,
+  staff: StaffPage,
+  'shop-info': ShopInfoPage,
+  'user-profile': UserProfilePage,
+  settings: SettingsPage,
+  feedback: FeedbackPage,
 };
 
-/** The declaration of a page key; undefined for a key the table does not hold. */
-export function pageOf(key: string): PageDeclaration | undefined {
+/** The page of a page key; undefined for a key the table does not hold. */
+export function pageOf(key: string): ComponentType | undefined {
   return Object.prototype.hasOwnProperty.call(PAGES, key) ? PAGES[key as PageId] : undefined;
 }
