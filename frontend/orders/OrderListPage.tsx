@@ -12,7 +12,7 @@ import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
 import { confirmDeleteOrder } from './orderList/confirmDeleteOrder';
-import { FilterChips } from './orderList/FilterChips';
+import { FilterChips } from '../core/ui/FilterChips';
 import { MultiSelectBar } from './orderList/MultiSelectBar';
 import { OrderCard, ORDER_ROW_HEIGHT } from './orderList/OrderCard';
 import { OrderFiguresPanels } from './orderList/OrderFiguresPanels';

@@ -4,7 +4,7 @@ import { ChevronDown, Truck } from 'lucide-react';
 import type { OrderItem, Product } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
 import { clampQuantity, lineAllowance, offeredQuantity } from './batchQuantities';
-import { Modal } from './Modal';
+import { Modal } from '../../core/ui/Modal';
 import { withEntry, type DeliveryBatch } from '../../core/orders/orderDetails';
 import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';

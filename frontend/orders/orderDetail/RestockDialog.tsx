@@ -2,7 +2,7 @@ import { useState } from 'react';
 import type { Product } from '../../core/api/types';
 import { formatMoney } from '../../core/format/money';
 import { toast } from '../../core/ui/toast';
-import { Modal } from './Modal';
+import { Modal } from '../../core/ui/Modal';
 import { toNumber } from '../../core/orders/orderAmounts';
 import { withEntry, type RestockRecord } from '../../core/orders/orderDetails';
 import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';

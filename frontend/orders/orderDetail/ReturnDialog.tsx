@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { Undo2 } from 'lucide-react';
 import type { OrderItem } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
-import { Modal } from './Modal';
+import { Modal } from '../../core/ui/Modal';
 import { returnedQuantities, toNumber } from '../../core/orders/orderAmounts';
 import { withEntry, type ReturnRecord } from '../../core/orders/orderDetails';
 import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';
