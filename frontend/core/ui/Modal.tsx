@@ -1,4 +1,5 @@
-import type { ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 import { X } from 'lucide-react';
 
 interface ModalProps {
@@ -12,10 +13,26 @@ interface ModalProps {
   width?: string;
 }
 
+/**
+ * The application's one dialog: a titled card over a dimmed, blurred backdrop
+ * that covers the whole window, closed by its cross and by Escape. It stands
+ * below context menus and toasts, so a toast about the dialog's own work shows
+ * over it.
+ */
 export function Modal({ title, subtitle, onClose, closeOnBackdrop = false, footer, children, width = 'max-w-lg' }: ModalProps) {
-  return (
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onClose]);
+
+  // Into the body: the page's entrance animation leaves a transform on the
+  // page's container, which would make it the frame of anything fixed inside it.
+  return createPortal(
     <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-slate-900/40 p-4 backdrop-blur-sm"
+      className="fixed inset-0 z-[8000] flex animate-fade-in items-center justify-center bg-slate-900/40 p-4 backdrop-blur-sm"
       data-testid="modal-backdrop"
       onClick={closeOnBackdrop ? onClose : undefined}
     >
@@ -38,6 +55,7 @@ export function Modal({ title, subtitle, onClose, closeOnBackdrop = false, foote
         <div className="flex-1 overflow-y-auto px-6 py-4">{children}</div>
         {footer && <div className="flex justify-end gap-3 border-t border-slate-100 px-6 py-4 dark:border-slate-800">{footer}</div>}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
