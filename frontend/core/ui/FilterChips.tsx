@@ -1,32 +1,48 @@
 import clsx from 'clsx';
 
-interface FilterChipsProps<V extends string> {
-  label: string;
-  chips: readonly { value: V; label: string }[];
+export interface ChipOption<V extends string = string> {
   value: V;
-  onChange: (value: V) => void;
+  label: string;
 }
 
-/** One row of chips of which exactly one is chosen (filled). */
-export function FilterChips<V extends string>({ label, chips, value, onChange }: FilterChipsProps<V>) {
+interface FilterChipsProps<V extends string> {
+  /** Names the row; drawn before the chips only with `showLabel`. */
+  label: string;
+  showLabel?: boolean;
+  options: readonly ChipOption<V>[];
+  selected: V;
+  onSelect: (value: V) => void;
+  /** One line that scrolls sideways, instead of wrapping onto more lines. */
+  scrolls?: boolean;
+}
+
+/** One row of chips of which exactly one is chosen, drawn filled in the brand colour. */
+export function FilterChips<V extends string>({ label, showLabel = false, options, selected, onSelect, scrolls = false }: FilterChipsProps<V>) {
   return (
-    <div role="radiogroup" aria-label={label} className="flex flex-wrap items-center gap-1.5">
-      <span className="label-tag mr-1">{label}</span>
-      {chips.map((chip) => (
+    <div
+      role="group"
+      aria-label={label}
+      className={clsx('flex gap-1.5', scrolls ? 'scrollbar-hide overflow-x-auto' : 'flex-wrap items-center')}
+    >
+      {showLabel && (
+        <span aria-hidden="true" className="label-tag mr-1">
+          {label}
+        </span>
+      )}
+      {options.map((option) => (
         <button
-          key={chip.value}
+          key={option.value}
           type="button"
-          role="radio"
-          aria-checked={chip.value === value}
-          onClick={() => onChange(chip.value)}
+          aria-pressed={selected === option.value}
+          onClick={() => onSelect(option.value)}
           className={clsx(
-            'rounded-xl px-3 py-1.5 text-xs font-bold transition-colors',
-            chip.value === value
-              ? 'bg-teal-500 text-white'
+            'shrink-0 whitespace-nowrap rounded-xl px-3 py-1.5 text-xs font-bold transition-colors',
+            selected === option.value
+              ? 'bg-teal-500 text-white shadow-[0_0_20px_var(--brand-glow)]'
               : 'bg-white/70 text-slate-500 hover:text-teal-600 dark:bg-slate-800/60 dark:text-slate-300',
           )}
         >
-          {chip.label}
+          {option.label}
         </button>
       ))}
     </div>
