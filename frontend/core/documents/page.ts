@@ -1,7 +1,7 @@
 // The A4 page around each order document and the blocks that all three print
 // the same way. The rules apply inside the document's own element only, since
 // the image export lays the document out inside the application's page.
-import { PRINT_FONT_FAMILY } from '../../core/print/printFonts';
+import { PRINT_FONT_FAMILY } from '../print/printFonts';
 import { html, Markup } from './html';
 import type { HeaderFields } from './fields';
 
