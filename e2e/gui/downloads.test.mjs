@@ -5,7 +5,7 @@
 // frame inside the page, another page) is refused.
 
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile, spawn, spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import http from 'node:http';
 import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
@@ -225,7 +225,10 @@ describe("downloads that the application's own page did not start", () => {
   }
 });
 
-describe('a Download folder that fills up during a save', () => {
+// The fill-up needs a mount namespace of its own, which only root can make.
+const mountsOfItsOwn = spawnSync('unshare', ['--mount', '--', 'true']).status === 0;
+
+describe('a Download folder that fills up during a save', { skip: !mountsOfItsOwn && 'no mount namespace can be made here' }, () => {
   let app;
   let control;
   // The program runs in a mount namespace of its own with a small file
