@@ -1,7 +1,7 @@
 // The front end's only client of the merchant service. One instance,
 // `apiClient`, is shared by every page; it holds nothing but the token and the
 // signed-in user's shop.
-import { asObject, firstNonEmpty, listOf } from './fields';
+import { asObject, firstNonEmpty, isRecord, listOf } from './fields';
 import {
   normalizeCustomer,
   normalizeOrder,
@@ -207,8 +207,8 @@ export class ApiClient implements TokenHolder {
 
   async getOrder(id: string): Promise<Order> {
     const answer = asObject(await this.request(`/orders/${id}`));
-    const items = [answer.items, answer.orderItems].find(Array.isArray) ?? [];
-    return { ...normalizeOrder(answer), items: (items as ServiceObject[]).map(normalizeOrderItem) };
+    const items: unknown[] = [answer.items, answer.orderItems].find(Array.isArray) ?? [];
+    return { ...normalizeOrder(answer), items: items.filter(isRecord).map(normalizeOrderItem) };
   }
 
   createOrder<T = ServiceObject>(body: object): Promise<T> {
