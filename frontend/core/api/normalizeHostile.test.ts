@@ -203,4 +203,9 @@ describe('one bad record never fails its list', () => {
     const order = await clientAnswering({ id: 'o', items: [null, { id: 'i', quantity: 'two' }, 7] }).getOrder('o');
     expect(order.items).toEqual([expect.objectContaining({ id: 'i', quantity: 0, subtotal: 0 })]);
   });
+
+  it.each([null, [], 'x', 5])('reads a sign-in or shop answer %j that is no object as holding nothing', async (answer) => {
+    expect((await clientAnswering(answer).login('a@b.c', 'secret1')).token).toBeUndefined();
+    expect(await clientAnswering(answer).ensureShopId()).toBeUndefined();
+  });
 });
