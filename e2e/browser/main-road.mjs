@@ -146,6 +146,28 @@ async function adjustStock(page, standin, refusal) {
   await field.waitFor({ state: 'detached' });
   await stockRow(page, '尿素').getByTestId('stock-figure').getByText('26', { exact: true }).waitFor();
   assert.equal(await ureaStock(standin), 26);
+  await checkMovements(page, standin, before);
+}
+
+// A moment as the page's own clock shows it, "YYYY-MM-DD HH:mm" in its time zone.
+const localMinute = (page, ms) => page.evaluate((at) => {
+  const d = new Date(at);
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
+}, ms);
+
+// The movement the service recorded for the adjustment heads the list; one
+// stamped in seconds shows the same minute as the service means.
+async function checkMovements(page, standin, before) {
+  await page.getByRole('tab', { name: '出入库记录' }).click();
+  const list = page.getByRole('list', { name: '出入库记录' });
+  const newest = list.getByRole('listitem').first();
+  await newest.getByText('尿素').waitFor();
+  await newest.getByText(`${before} → 26袋`).waitFor();
+  const old = (await records(standin, 'stock-records')).find((r) => r.reason === '旧系统导入');
+  assert.ok(old.timestamp < 1e12, 'the sample keeps a movement stamped in seconds');
+  const shown = await localMinute(page, old.timestamp * 1000);
+  await list.getByRole('listitem').filter({ hasText: '旧系统导入' }).getByText(shown).waitFor();
 }
 
 async function signOut(page, standin) {
