@@ -2,17 +2,18 @@ import { useCallback, useMemo, useState, type MouseEvent, type PointerEvent } fr
 import { Pencil, Plus, Printer, ShoppingCart, Trash2 } from 'lucide-react';
 import type { Order } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
-import { selectCustomer } from '../core/state/selectors';
+import { selectCustomer, useAwaitingList } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { ContextMenu, type ContextMenuItem } from '../core/ui/ContextMenu';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
 import { confirmDeleteOrder } from './orderList/confirmDeleteOrder';
-import { FilterChips } from './orderList/FilterChips';
+import { FilterChips } from '../core/ui/FilterChips';
 import { MultiSelectBar } from './orderList/MultiSelectBar';
 import { OrderCard, ORDER_ROW_HEIGHT } from './orderList/OrderCard';
 import { OrderFiguresPanels } from './orderList/OrderFiguresPanels';
@@ -41,6 +42,7 @@ export function OrderListPage() {
   const orders = useAppStore((s) => s.orders);
   const customers = useAppStore((s) => s.customers);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaiting = useAwaitingList(orders);
 
   const [search, setSearch] = useState('');
   const [status, setStatus] = useState<OrderStatusFilter>('all');
@@ -147,12 +149,12 @@ export function OrderListPage() {
       <OrderFiguresPanels {...figures} />
       <div className="mb-4 flex flex-col gap-3">
         <SearchField placeholder="搜索客户、备注..." value={search} onChange={setSearch} />
-        <FilterChips label="订单状态" chips={ORDER_STATUS_FILTERS} value={status} onChange={setStatus} />
-        <FilterChips label="付款状态" chips={PAYMENT_STATUS_FILTERS} value={payment} onChange={setPayment} />
+        <FilterChips label="订单状态" showLabel options={ORDER_STATUS_FILTERS} selected={status} onSelect={setStatus} />
+        <FilterChips label="付款状态" showLabel options={PAYMENT_STATUS_FILTERS} selected={payment} onSelect={setPayment} />
       </div>
       {shown.length === 0 ? (
         <GlassCard padding="lg">
-          <EmptyState icon={ShoppingCart} title="暂无订单数据" />
+          {awaiting ? <LoadingState /> : <EmptyState icon={ShoppingCart} title="暂无订单数据" />}
         </GlassCard>
       ) : (
         <WindowedList items={shown} rowHeight={ORDER_ROW_HEIGHT} label="订单列表" renderRow={renderRow} />

@@ -1,13 +1,15 @@
 import { useCallback, useMemo, useState } from 'react';
 import { Package, Plus } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
+import { useAwaitingList } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
-import { FilterChips } from './FilterChips';
+import { FilterChips } from '../core/ui/FilterChips';
 import { CARD_HEIGHT, ProductCard } from './ProductCard';
 import { ALL_CATEGORIES, categoryChips, listedAt, listSearchTexts } from './productFilters';
 import { countActiveLowStock } from './stock';
@@ -19,6 +21,7 @@ const ROW_GAP = 16;
 export function ProductListPage() {
   const products = useAppStore((s) => s.products);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaiting = useAwaitingList(products);
   const [query, setQuery] = useState('');
   const [chip, setChip] = useState(ALL_CATEGORIES);
   const columns = useGridColumns();
@@ -50,7 +53,7 @@ export function ProductListPage() {
       />
       <div className="mb-4 flex flex-col gap-3">
         <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
-        <FilterChips label="商品分类" options={chips} selected={chip} onSelect={setChip} />
+        <FilterChips label="商品分类" scrolls options={chips} selected={chip} onSelect={setChip} />
       </div>
       {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its cards where
           the list stands instead of mounting and measuring the list anew. */}
@@ -72,7 +75,7 @@ export function ProductListPage() {
       />
       {shown.length === 0 && (
         <GlassCard padding="lg">
-          <EmptyState icon={Package} title="暂无商品数据" />
+          {awaiting ? <LoadingState /> : <EmptyState icon={Package} title="暂无商品数据" />}
         </GlassCard>
       )}
     </div>

@@ -3,14 +3,15 @@ import { Warehouse } from 'lucide-react';
 import type { Product } from '../core/api/types';
 import { failureToast } from '../core/format/failure';
 import { productWrites } from '../core/state/records';
-import { productById } from '../core/state/selectors';
+import { productById, useAwaitingList } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
-import { FilterChips } from './FilterChips';
+import { FilterChips, type ChipOption } from '../core/ui/FilterChips';
 import { stockedAt, stockSearchTexts, type StockChip } from './productFilters';
 import { activeByStock, parseStockText, stockOf, type InventoryFigures } from './stock';
 import { STOCK_ROW_HEIGHT, StockRow, type StockEdit } from './StockRow';
@@ -24,6 +25,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   const [query, setQuery] = useState('');
   const [chip, setChip] = useState<StockChip>('all');
   const [edit, setEdit] = useState<StockEdit | null>(null);
+  const awaiting = useAwaitingList(products);
   // Sorted and made searchable once per list; a keystroke only searches the sorted list, narrowing while typing on.
   const byStock = useMemo(() => activeByStock(products), [products]);
   const searchStock = useMemo(() => createTextSearch(stockSearchTexts(byStock)), [byStock]);
@@ -51,7 +53,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   }, []);
   const saveRow = useCallback((id: string, text: string) => void save(id, text), [save]);
 
-  const chips = [
+  const chips: ChipOption<StockChip>[] = [
     { value: 'all', label: '全部' },
     { value: 'low', label: `低库存 (${figures.low})` },
     { value: 'out', label: `断货 (${figures.out})` },
@@ -61,7 +63,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
     <>
       <div className="mb-4 flex flex-col gap-3">
         <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品..." />
-        <FilterChips label="库存状态" options={chips} selected={chip} onSelect={(v) => setChip(v as StockChip)} />
+        <FilterChips label="库存状态" scrolls options={chips} selected={chip} onSelect={setChip} />
       </div>
       <GlassCard padding="sm" flat>
         {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its rows where
@@ -82,7 +84,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
             />
           )}
         />
-        {shown.length === 0 && <EmptyState icon={Warehouse} title="暂无商品数据" />}
+        {shown.length === 0 && (awaiting ? <LoadingState /> : <EmptyState icon={Warehouse} title="暂无商品数据" />)}
       </GlassCard>
     </>
   );
