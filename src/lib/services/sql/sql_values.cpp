@@ -44,6 +44,20 @@ bool needs_escape(std::uint64_t eight) {
   return control || has_zero(eight ^ ('"' * kOnes)) || has_zero(eight ^ ('\\' * kOnes));
 }
 
+// ASCII alone, looked at eight bytes at a time: most stored texts are, and
+// need no closer look at their UTF-8.
+bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + i, 8);
+    if ((eight & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
 // Runs of characters that need no escape are copied whole, found eight bytes
 // at a time: a select of a few megabytes of text is mostly such runs.
 void write_string(std::string_view text, std::string& out) {
@@ -156,7 +170,7 @@ void write_value(sqlite3_stmt* stmt, int column, std::string& out) {
       const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       std::string_view value(data == nullptr ? "" : data,
                              static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-      if (is_valid_utf8(value))
+      if (is_ascii(value) || is_valid_utf8(value))
         write_string(value, out);
       else
         out += "null";
