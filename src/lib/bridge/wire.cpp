@@ -1,6 +1,6 @@
 #include "bridge/wire.h"
 
-#include <cstring>
+#include <cstdint>
 #include <map>
 
 namespace sorv::bridge::wire {
@@ -164,8 +164,8 @@ Answer to_answer(InvokeResponse response) {
   }
   const std::string text = answer_text(std::move(response));
   answer.content_type = kJsonType;
-  answer.body.resize(text.size());
-  std::memcpy(answer.body.data(), text.data(), text.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  answer.body.assign(bytes, bytes + text.size());
   return answer;
 }
 
