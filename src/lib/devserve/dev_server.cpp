@@ -19,6 +19,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/text.h"
 #include "devserve/loop.h"
 #include "devserve/refusal.h"
 #include "devserve/routes.h"
@@ -87,10 +88,8 @@ Request request_of(SoupServerMessage* message) {
   const char* name;
   const char* value;
   while (soup_message_headers_iter_next(&at, &name, &value)) {
-    char* lower = g_ascii_strdown(name, -1);
-    auto [it, inserted] = request.headers.emplace(lower, value);
+    auto [it, inserted] = request.headers.emplace(text::ascii_lower(name), value);
     if (!inserted) it->second += std::string(", ") + value;
-    g_free(lower);
   }
   return request;
 }

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include "core/text.h"
 #include "devserve/socket_bridge.h"
 #include "devserve/token.h"
 
@@ -152,9 +153,7 @@ bridge::wire::Caller page_caller(const RouteContext& context) {
 std::string with_token_meta(const std::string& html, const std::string& token) {
   std::string meta = "<meta name=\"sorv-bridge-token\" content=\"" + token + "\">";
   for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
-    std::string tag = html.substr(at, 6);
-    for (char& c : tag)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string tag = text::ascii_lower(std::string_view(html).substr(at, 6));
     if (tag.rfind("<head", 0) != 0 || tag.size() < 6 ||
         (tag[5] != '>' && tag[5] != ' ' && tag[5] != '\n' && tag[5] != '\t' && tag[5] != '\r'))
       continue;
