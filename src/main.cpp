@@ -45,8 +45,7 @@ StartOptions dev_serve_options(int argc, char** argv) {
   StartOptions options{
       StartMode::DevServe,
       [] { return Result<std::unique_ptr<platform::Platform>>(platform::make_headless_platform()); },
-      kDefaultDevPort,
-      [](App& app, int port) { return devserve::start_dev_server(app, port); }};
+      kDefaultDevPort, [](App& app, int port) { return devserve::start_dev_server(app, port); }};
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool ok = false;

@@ -80,7 +80,8 @@ DevBackend echo_backend() {
   backend.invoke = [](bridge::InvokeRequest request, std::function<void(bridge::InvokeResponse)> respond) {
     if (auto decoded = bridge::wire::decode_body(request.body); !decoded)
       return respond(bridge::InvokeResponse::failure(decoded.error().message));
-    if (request.command == "plugin:test|fail") return respond(bridge::InvokeResponse::failure("it went wrong"));
+    if (request.command == "plugin:test|fail")
+      return respond(bridge::InvokeResponse::failure("it went wrong"));
     if (request.command == "plugin:test|bytes")
       return respond(bridge::InvokeResponse::success(bridge::Payload::of_bytes({1, 2})));
     const int delay = request.body.is_raw() ? 0 : request.body.json.value("delay", 0);
@@ -229,8 +230,10 @@ TEST_F(BridgeSocketTest, BrokenFramesAndMessagesCloseTheSocketWithTheirCode) {
        client_frame(kText, "1\n/ipc/x\n\"\xe4", false) + client_frame(kContinuation, "\"x"), kInvalidData},
       {"a close with a one-byte payload", client_frame(kClose, "\x03"), kProtocolError},
       {"a close with code 999", client_frame(kClose, close_payload(999)), kProtocolError},
-      {"a close with code 1005, which is never sent", client_frame(kClose, close_payload(1005)), kProtocolError},
-      {"a close whose reason is not UTF-8", client_frame(kClose, close_payload(1000, "\xff")), kProtocolError},
+      {"a close with code 1005, which is never sent", client_frame(kClose, close_payload(1005)),
+       kProtocolError},
+      {"a close whose reason is not UTF-8", client_frame(kClose, close_payload(1000, "\xff")),
+       kProtocolError},
       {"a fragmented ping", client_frame(kPing, "p", false), kProtocolError},
       {"a clean close, answered in kind", client_frame(kClose, close_payload(1000, "bye")), 1000},
   };
@@ -286,7 +289,8 @@ TEST_F(BridgeSocketTest, SocketsBeyondTheirLimitAreRefusedWhileCallsGoOn) {
     again->send_text(upgrade(offer(), origin()));
     if (again->read_response(5000, true).status == 101) break;
     again.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server forgets the socket on its next turn
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(20));  // the server forgets the socket on its next turn
   }
   ASSERT_TRUE(again) << "no socket opened after one closed";
   EXPECT_EQ(socket_call(*again, "1", "plugin%3Aa%7Cagain").substr(0, 6), "1\n200\n");

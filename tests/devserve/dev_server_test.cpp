@@ -339,7 +339,8 @@ TEST_F(DevServerTest, MalformedFramingIsRefusedAndClosed) {
       {"two lengths", "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"},
       {"bad length", "Content-Length: 2x\r\n\r\n{}"},
       {"a coding the server does not know", "Transfer-Encoding: gzip\r\n\r\n{}", 501},
-      {"chunked twice", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"},
+      {"chunked twice",
+       "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"},
   };
   for (const auto& c : cases) {
     HttpClient client(port_);
@@ -534,8 +535,9 @@ TEST(DevServerLimits, EveryCallerOfRepeatedBurstsIsAnswered) {
   }
   // More requests than the server takes at once wait for a turn: none is
   // dropped, and none waits long enough here to be refused.
-  EXPECT_EQ(statuses[200], kRounds * kCallers) << "answered 200: " << statuses[200] << ", closed unanswered: "
-                                               << statuses[0] << ", refused 503: " << statuses[503];
+  EXPECT_EQ(statuses[200], kRounds * kCallers)
+      << "answered 200: " << statuses[200] << ", closed unanswered: " << statuses[0]
+      << ", refused 503: " << statuses[503];
 }
 
 TEST(DevServerLimits, ARequestBeyondTheLimitWaitsForATurn) {

@@ -106,8 +106,8 @@ void set_response(SoupServerMessage* message, Response response) {
   if (response.body.empty()) return;
   // The body goes out of the answer's own buffer, not a copy of it.
   auto* owned = new bridge::Bytes(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<bridge::Bytes*>(data); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<bridge::Bytes*>(data); }, owned);
   soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
   g_bytes_unref(bytes);
 }
@@ -187,7 +187,8 @@ class Server final : public DevServer {
       soup_server_add_handler(soup_, path, on_request, this, nullptr);
     }
     char* protocols[] = {const_cast<char*>(kSocketProtocol), nullptr};
-    soup_server_add_websocket_handler(soup_, kSocketPath.data(), nullptr, protocols, on_socket, this, nullptr);
+    soup_server_add_websocket_handler(soup_, kSocketPath.data(), nullptr, protocols, on_socket, this,
+                                      nullptr);
     return soup_server_listen_socket(soup_, listener, static_cast<SoupServerListenOptions>(0), error);
   }
 
@@ -222,8 +223,10 @@ class Server final : public DevServer {
     if (exchange == nullptr || exchange->state != Exchange::State::Head) return;
     exchange->deadline.clear();
     const Request head = request_of(message);
-    if (server.stopping_) return server.refuse(*exchange, Response::text(503, "the development server is stopping"));
-    if (auto refused = refusal_on_head(server.context_, head)) return server.refuse(*exchange, std::move(*refused));
+    if (server.stopping_)
+      return server.refuse(*exchange, Response::text(503, "the development server is stopping"));
+    if (auto refused = refusal_on_head(server.context_, head))
+      return server.refuse(*exchange, std::move(*refused));
     const bool upgrade = is_socket_upgrade(head);
     if (upgrade && server.sockets_.open_count() >= server.limits_.max_sockets)
       return server.refuse(*exchange, Response::text(503, "too many bridge sockets are open"));
@@ -298,13 +301,13 @@ class Server final : public DevServer {
     soup_server_message_pause(exchange.message);
     answering_.insert(&exchange);
     auto held = std::make_shared<HeldMessage>(exchange.message);
-    std::function<void(bridge::InvokeResponse)> respond =
-        [this, mailbox = loop_.mailbox(), held](bridge::InvokeResponse response) mutable {
-          if (!held) return;  // answered once already
-          // The answer is written out on the worker, not on the loop.
-          auto answer = std::make_shared<Response>(from_wire(bridge::wire::to_answer(std::move(response))));
-          mailbox->post([this, held = std::move(held), answer] { deliver(held->message, std::move(*answer)); });
-        };
+    std::function<void(bridge::InvokeResponse)> respond = [this, mailbox = loop_.mailbox(),
+                                                           held](bridge::InvokeResponse response) mutable {
+      if (!held) return;  // answered once already
+      // The answer is written out on the worker, not on the loop.
+      auto answer = std::make_shared<Response>(from_wire(bridge::wire::to_answer(std::move(response))));
+      mailbox->post([this, held = std::move(held), answer] { deliver(held->message, std::move(*answer)); });
+    };
     // Every call must settle, even when the bridge itself fails to take it.
     try {
       backend_.invoke(std::move(call), respond);
@@ -342,8 +345,8 @@ class Server final : public DevServer {
     server.release_turn(*exchange);
   }
 
-  static void on_socket(SoupServer*, SoupServerMessage* message, const char*, SoupWebsocketConnection* connection,
-                        gpointer data) {
+  static void on_socket(SoupServer*, SoupServerMessage* message, const char*,
+                        SoupWebsocketConnection* connection, gpointer data) {
     auto& server = *static_cast<Server*>(data);
     if (Exchange* exchange = exchange_of(message)) server.release_turn(*exchange);
     server.sockets_.adopt(connection);
@@ -427,7 +430,8 @@ Result<std::unique_ptr<DevServer>> start_dev_server(DevBackend backend, int port
     close(fd);
     return failure;
   }
-  auto server = std::make_unique<Server>(std::move(backend), ntohs(address.sin_port), std::move(token.value()), limits);
+  auto server =
+      std::make_unique<Server>(std::move(backend), ntohs(address.sin_port), std::move(token.value()), limits);
   auto started = server->start(listener);
   g_object_unref(listener);
   if (!started) return started.error();

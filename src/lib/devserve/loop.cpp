@@ -13,11 +13,8 @@ gboolean run_task(gpointer data) {
 void free_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 // A source that dispatches only when its ready time has come.
-GSourceFuncs kDeadlineFuncs = {nullptr, nullptr,
-                               [](GSource*, GSourceFunc callback, gpointer data) -> gboolean {
-                                 return callback(data);
-                               },
-                               nullptr, nullptr, nullptr};
+gboolean dispatch_when_ready(GSource*, GSourceFunc callback, gpointer data) { return callback(data); }
+GSourceFuncs kDeadlineFuncs = {nullptr, nullptr, dispatch_when_ready, nullptr, nullptr, nullptr};
 
 }  // namespace
 

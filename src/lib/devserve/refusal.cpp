@@ -71,7 +71,8 @@ gboolean send_refusal(gpointer data) {
     g_object_ref(socket);
     GIOStream* stream = soup_server_message_steal_connection(refusal->message);
     // Small enough for the socket's buffer, which holds nothing else now.
-    g_socket_send_with_blocking(socket, refusal->bytes.data(), refusal->bytes.size(), FALSE, nullptr, nullptr);
+    g_socket_send_with_blocking(socket, refusal->bytes.data(), refusal->bytes.size(), FALSE, nullptr,
+                                nullptr);
     g_socket_shutdown(socket, FALSE, TRUE, nullptr);
     auto* drain = new Drain{socket, stream};
     GMainContext* context = g_main_context_get_thread_default();

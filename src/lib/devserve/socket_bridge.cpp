@@ -131,7 +131,8 @@ void BridgeSockets::close_all() {
 void BridgeSockets::end_all() {
   while (!open_.empty()) {
     Socket* socket = open_.begin()->first;
-    GIOStream* stream = G_IO_STREAM(g_object_ref(soup_websocket_connection_get_io_stream(socket->connection)));
+    GIOStream* stream =
+        G_IO_STREAM(g_object_ref(soup_websocket_connection_get_io_stream(socket->connection)));
     forget(socket);
     g_io_stream_close(stream, nullptr, nullptr);
     g_object_unref(stream);
