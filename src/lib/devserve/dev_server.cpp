@@ -54,7 +54,7 @@ struct Exchange {
   bool holds_turn = false;
   bool reads_body = false;
   std::size_t body_limit = 0;
-  bridge::Bytes body;
+  Request request;  // its head, and its body as it arrives
   Deadline deadline;
 };
 
@@ -182,6 +182,9 @@ class Server final : public DevServer {
     // Frames as the page sends them, without compression.
     soup_server_remove_websocket_extension(soup_, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
     g_signal_connect(soup_, "request-started", G_CALLBACK(on_request_started), this);
+    g_signal_connect(soup_, "request-read", G_CALLBACK(on_read), this);
+    g_signal_connect(soup_, "request-finished", G_CALLBACK(on_done), this);
+    g_signal_connect(soup_, "request-aborted", G_CALLBACK(on_done), this);
     for (const char* path : {static_cast<const char*>(nullptr), kSocketPath.data()}) {
       soup_server_add_early_handler(soup_, path, on_head, this, nullptr);
       soup_server_add_handler(soup_, path, on_request, this, nullptr);
@@ -206,10 +209,6 @@ class Server final : public DevServer {
     auto* exchange = new Exchange(server, message, server.loop_.context());
     g_object_set_data_full(G_OBJECT(message), kExchangeKey, exchange,
                            [](gpointer e) { delete static_cast<Exchange*>(e); });
-    g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), &server);
-    g_signal_connect(message, "got-body", G_CALLBACK(on_body), &server);
-    g_signal_connect(message, "finished", G_CALLBACK(on_done), &server);
-    g_signal_connect(message, "disconnected", G_CALLBACK(on_done), &server);
     if (GSocket* socket = soup_server_message_get_socket(message))
       g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
     exchange->deadline.arm_in(server.limits_.head_timeout_ms);
@@ -222,7 +221,8 @@ class Server final : public DevServer {
     Exchange* exchange = exchange_of(message);
     if (exchange == nullptr || exchange->state != Exchange::State::Head) return;
     exchange->deadline.clear();
-    const Request head = request_of(message);
+    exchange->request = request_of(message);
+    const Request& head = exchange->request;
     if (server.stopping_)
       return server.refuse(*exchange, Response::text(503, "the development server is stopping"));
     if (auto refused = refusal_on_head(server.context_, head))
@@ -232,7 +232,10 @@ class Server final : public DevServer {
       return server.refuse(*exchange, Response::text(503, "too many bridge sockets are open"));
     exchange->reads_body = !upgrade && announces_body(head);
     exchange->body_limit = is_bridge_call(head) ? kMaxBridgeBody : 0;
-    if (exchange->reads_body) exchange->body.reserve(announced_length(head).value_or(0));
+    if (exchange->reads_body) {
+      exchange->request.body.reserve(announced_length(head).value_or(0));
+      g_signal_connect(message, "got-chunk", G_CALLBACK(on_chunk), &server);
+    }
     if (server.turns_taken_ < server.limits_.max_requests) return server.admit(*exchange);
     exchange->state = Exchange::State::Queued;
     soup_server_message_pause(message);
@@ -271,13 +274,14 @@ class Server final : public DevServer {
     if (exchange == nullptr || exchange->state != Exchange::State::Admitted) return;
     gsize size = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
-    if (exchange->body.size() + size > exchange->body_limit)
+    bridge::Bytes& body = exchange->request.body;
+    if (body.size() + size > exchange->body_limit)
       return server.refuse(*exchange, Response::text(413, "request too large"));
-    exchange->body.insert(exchange->body.end(), bytes, bytes + size);
+    body.insert(body.end(), bytes, bytes + size);
     exchange->deadline.arm_in(server.limits_.body_idle_timeout_ms);
   }
 
-  static void on_body(SoupServerMessage* message, gpointer) {
+  static void on_read(SoupServer*, SoupServerMessage* message, gpointer) {
     if (Exchange* exchange = exchange_of(message)) exchange->deadline.clear();
   }
 
@@ -285,9 +289,8 @@ class Server final : public DevServer {
     auto& server = *static_cast<Server*>(data);
     Exchange* exchange = exchange_of(message);
     if (exchange == nullptr || exchange->state != Exchange::State::Admitted) return;
-    Request request = request_of(message);
+    Request request = std::move(exchange->request);
     if (is_socket_upgrade(request)) return;  // libsoup answers the handshake
-    request.body = std::move(exchange->body);
     if (request.method == "OPTIONS" || !is_bridge_call(request))
       return set_response(message, answer_page(server.context_, request));
     auto call = bridge_request(server.context_, request);
@@ -334,7 +337,7 @@ class Server final : public DevServer {
     refuse_and_close(exchange.message, refusal);
   }
 
-  static void on_done(SoupServerMessage* message, gpointer data) {
+  static void on_done(SoupServer*, SoupServerMessage* message, gpointer data) {
     auto& server = *static_cast<Server*>(data);
     Exchange* exchange = exchange_of(message);
     if (exchange == nullptr || exchange->state == Exchange::State::Done) return;

@@ -85,10 +85,17 @@ Deadline::~Deadline() {
 }
 
 void Deadline::arm_in(int ms) {
+  armed_ = true;
   g_source_set_ready_time(source_, g_get_monotonic_time() + static_cast<gint64>(ms) * 1000);
 }
 
-void Deadline::clear() { g_source_set_ready_time(source_, -1); }
+// Each change of a ready time wakes the loop once more: none when there is
+// nothing to change.
+void Deadline::clear() {
+  if (!armed_) return;
+  armed_ = false;
+  g_source_set_ready_time(source_, -1);
+}
 
 gboolean Deadline::dispatch(gpointer self) {
   auto* deadline = static_cast<Deadline*>(self);

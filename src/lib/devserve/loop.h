@@ -73,6 +73,7 @@ class Deadline {
  private:
   static gboolean dispatch(gpointer self);
   GSource* source_;
+  bool armed_ = false;
   std::function<void()> fire_;
 };
 
