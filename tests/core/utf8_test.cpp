@@ -35,5 +35,22 @@ TEST(Utf8, InvalidSequencesAreReplacedOneMarkEach) {
   }
 }
 
+// The check passes over ASCII eight bytes at a time; a sequence at any place
+// of such a word, or across two of them, is still looked at.
+TEST(Utf8, EveryPlaceInALongTextIsChecked) {
+  struct Insert {
+    std::string bytes;
+    bool valid;
+  };
+  const Insert inserts[] = {{"\xFF", false},    {"\x80", false},        {"\xC3", false},
+                            {"\xC3\xA9", true}, {"\xE5\x86\x9C", true}, {"\xED\xA0\x80", false}};
+  for (const auto& insert : inserts) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      const std::string text = std::string(at, 'a') + insert.bytes + std::string(24 - at, 'z');
+      EXPECT_EQ(is_valid_utf8(text), insert.valid) << "at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorv::text

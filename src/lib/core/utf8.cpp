@@ -1,5 +1,8 @@
 #include "core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace sorv::text {
 namespace {
 
@@ -45,6 +48,16 @@ std::size_t sequence_length(std::string_view text, std::size_t i, std::size_t& b
 bool is_valid_utf8(std::string_view text) {
   std::size_t bad = 0;
   for (std::size_t i = 0; i < text.size();) {
+    // Eight ASCII bytes at a time: most texts are mostly ASCII, and a large
+    // SQL answer would otherwise spend longer here than anywhere else.
+    if (i + 8 <= text.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if ((eight & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     std::size_t n = sequence_length(text, i, bad);
     if (n == 0) return false;
     i += n;
