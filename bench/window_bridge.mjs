@@ -11,7 +11,9 @@
 // The file write is the shell's whole command: the folder scope's check, and
 // the file written beside its target, synced and renamed into place. Under a
 // TMPDIR on a memory file system (TMPDIR=/dev/shm) the syncs cost nothing and
-// the figure is the bridge's and the scope's; on a disk they dominate it.
+// the figure is the bridge's and the scope's; on a disk they dominate it. The
+// row below it sends the same bytes to a granted command that no service
+// answers: the road alone.
 //
 //   SORV_BUILD_DIR=build node bench/window_bridge.mjs [rounds, default 5] [write-back rows, default 15000]
 //
@@ -30,6 +32,7 @@ import { BUILD_DIR, exitOf, startDesktop } from '../e2e/gui/harness.mjs';
 const ROUNDS = Number(process.argv[2] ?? 5);
 const ROWS = Number(process.argv[3] ?? 15000);
 
+// (The script goes to the window as one line: no line comments inside it.)
 // The page's clock is coarse (a millisecond in WebKitGTK), so small figures
 // come from batches of calls made one after the other. The 1 MB answer is an
 // SQL select of 1,000 rows of 1,000 characters; the bare program answers the
@@ -55,6 +58,12 @@ const MEASURE = `
     for (let i = 0; i < 5; i++) await c.invoke('plugin:fs|write_file', data, options);
     writes.push((performance.now() - t0) / 5);
   }
+  const roads = [];
+  for (let batch = 0; batch < 8; batch++) {
+    const t0 = performance.now();
+    for (let i = 0; i < 5; i++) await c.invoke('plugin:fs|write', data, options).catch(() => {});
+    roads.push((performance.now() - t0) / 5);
+  }
   const db = await c.invoke('plugin:sql|load', { db: 'sqlite:bench.db' });
   for (const query of ['DROP TABLE IF EXISTS bench_rows', 'CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, body TEXT)',
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) " +
@@ -74,7 +83,8 @@ const MEASURE = `
     await Promise.all(Array.from({ length: 1000 }, () => c.invoke('plugin:path|join', small)));
     bursts.push(performance.now() - t0);
   }
-  return { small: median(perCall), write: median(writes), answer: median(answers), rows, burst: median(bursts.slice(1)) };
+  return { small: median(perCall), write: median(writes), road: median(roads), answer: median(answers), rows,
+    burst: median(bursts.slice(1)) };
 `;
 
 const WRITE_BACK = (rows) => `
@@ -138,6 +148,7 @@ try {
   for (const [key, label, target, digits] of [
     ['small', '16-byte call plugin:path|join', '< 0.5 ms', 3],
     ['write', '1 MB plugin:fs|write_file', '< 45 ms', 2],
+    ['road', '  the same, unanswered', '', 2],
     ['answer', '1 MB answer plugin:sql|select', '', 2],
     ['burst', '1,000 calls at once', '< 60 ms', 1],
   ]) {
