@@ -9,7 +9,7 @@ import { OWNER, navColumn, openClient, signIn, waitForPull } from '../lib/sessio
 import { makeHome, startShell } from '../lib/shell.mjs';
 import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
-import { CACHE_V0, OLDER_PRODUCTS, NEWER_FILE, CACHED_ROWS } from './cache-files.mjs';
+import { CACHE_V0, OLDER_PRODUCTS, NEWER_FILE, CACHED_ROWS, PENDING_PRODUCT, UNKEYED_PRODUCTS } from './cache-files.mjs';
 
 const DB = 'sqlite:sorv.db';
 const LISTS = ['/products', '/customers', '/orders'];
@@ -102,6 +102,33 @@ describe('a cache file of another version', () => {
         'a row the service does not hold is gone after the pull');
     });
   }
+});
+
+describe('a cache file whose table must be made anew', () => {
+  test('keeps its rows, the newest of an id and the change not yet sent among them', async (t) => {
+    const home = await homeWithCache(UNKEYED_PRODUCTS);
+    t.after(() => home.remove());
+    const { products } = await serviceCall('GET', '/products', { token: await tokenOf(OWNER) });
+    const { page, shell } = await open(t, { home });
+    await standin.control.hold(LISTS);
+    await signIn(page);
+    await standin.control.waitHeld(LISTS);
+    await eventually(async () => (await scalar(shell, 'PRAGMA user_version')) === 1, { what: 'user_version 1' });
+    const key = (await sql(shell, 'PRAGMA table_info(products)')).find((c) => c.name === 'id');
+    assert.equal(key.pk, 1, 'the rebuilt table is keyed by id');
+    assert.deepEqual(await sql(shell, 'SELECT id, name, is_active, pending_sync FROM products ORDER BY id'), [
+      { id: CACHED_ROWS.productId, name: CACHED_ROWS.product, is_active: 1, pending_sync: 0 },
+      { id: PENDING_PRODUCT, name: '本地删除未上传', is_active: 0, pending_sync: 1 },
+    ]);
+    assert.equal(await scalar(shell, 'SELECT count(*) FROM customers'), 1, 'the other tables keep their rows');
+
+    // The pull drops the cached product the service does not hold, not the unsent change.
+    await standin.control.release();
+    await waitForPull(page);
+    await writtenBack(shell, products.length + 1);
+    assert.equal(await scalar(shell, 'SELECT pending_sync FROM products WHERE id=?', [PENDING_PRODUCT]), 1);
+    assert.equal(await scalar(shell, 'SELECT count(*) FROM products WHERE id=?', [CACHED_ROWS.productId]), 0);
+  });
 });
 
 describe('a cache shared by two accounts', () => {
