@@ -297,6 +297,58 @@ TEST_F(SqlService, SeveralStatementsInOneTextRunInTurn) {
   EXPECT_EQ(select("SELECT sum(x) AS s FROM a").value[0]["s"], 3.0);
 }
 
+// A connection serves other callers once its call ends, so a transaction
+// that a call's text leaves open (a statement failed inside it, or nothing
+// ends it) must not go back to the pool with it: another program's write
+// would wait on its lock, and the next caller's statements would run inside
+// it, never committed.
+TEST_F(SqlService, NoTransactionOutlivesTheCallThatBeganIt) {
+  must(load());
+  must(execute("CREATE TABLE t (x)"));
+  const std::string file = (home.roaming() / "sorv.db").string();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  const auto other_count = [&] {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM t", -1, &stmt, nullptr);
+    sqlite3_step(stmt);
+    const int n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
+  };
+  const std::string left_open = "a transaction must end in the call that began it; it was rolled back";
+  struct Case {
+    const char* command;
+    const char* query;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"execute", "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); INSERT INTO missing VALUES (2); COMMIT",
+       "error returned from database: (code: 1) no such table: missing"},
+      {"execute", "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); INSERT INTO t VALUES (abs(-9223372036854775808)); COMMIT",
+       "error returned from database: (code: 1) integer overflow"},
+      {"execute", "BEGIN; INSERT INTO t VALUES (1)", left_open},
+      {"execute", "SAVEPOINT s; INSERT INTO t VALUES (1)", left_open},
+      {"execute", "BEGIN IMMEDIATE", left_open},
+      {"select", "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); SELECT * FROM missing",
+       "error returned from database: (code: 1) no such table: missing"},
+  };
+  for (const auto& c : cases) {
+    Answer answer = caller.call(*sql, c.command, {{"db", kDb}, {"query", c.query}, {"values", json::array()}});
+    EXPECT_EQ(answer.error, c.error) << c.query;
+    // The write lock is free at once, and nothing of the call was kept.
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << c.query;
+    EXPECT_EQ(other_count(), 0) << c.query;
+    // The next call on the pool runs on its own, and its row is committed.
+    must(execute("INSERT INTO t VALUES (?)", {7}));
+    EXPECT_EQ(other_count(), 1) << c.query;
+    must(execute("DELETE FROM t"));
+  }
+  must(execute("BEGIN IMMEDIATE; INSERT INTO t VALUES (?); INSERT INTO t VALUES (?); COMMIT", {1, 2}));
+  EXPECT_EQ(other_count(), 2);
+  sqlite3_close(other);
+}
+
 // The statement cache must notice that a table it has a statement for was
 // replaced by one with other columns.
 TEST_F(SqlService, CachedStatementsFollowSchemaChanges) {
