@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -347,6 +350,94 @@ TEST_F(SqlService, NoTransactionOutlivesTheCallThatBeganIt) {
   must(execute("BEGIN IMMEDIATE; INSERT INTO t VALUES (?); INSERT INTO t VALUES (?); COMMIT", {1, 2}));
   EXPECT_EQ(other_count(), 2);
   sqlite3_close(other);
+}
+
+// Files beside the database whose names tell that it was set aside as broken.
+std::vector<std::filesystem::path> set_aside_files(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("sorv.db.broken-", 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+std::string read_all(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A cache SQLite cannot use would fail every statement for good: it is kept
+// aside as it was, and the load makes an empty database in its place.
+TEST_F(SqlService, ABrokenFileIsKeptAsideAndANewOneMadeInItsPlace) {
+  const auto file = home.roaming() / "sorv.db";
+  const auto made_with = [&](const char* statements) {
+    std::filesystem::create_directories(home.roaming());
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const auto overwritten = [&](std::size_t at, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool broken;
+    int rows_kept;  // rows of t that a file kept in place still has
+  };
+  const std::string rows =
+      "CREATE TABLE t (x TEXT); CREATE INDEX tx ON t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+      "FROM n WHERE i < 2000) INSERT INTO t SELECT printf('row %d', i) FROM n;";
+  const Case cases[] = {
+      {"bytes of another kind",
+       [&] {
+         std::filesystem::create_directories(home.roaming());
+         std::ofstream(file, std::ios::binary) << std::string(10000, 'x') << "not a database";
+       },
+       true, 0},
+      // Page 2 holds the table's rows: its kind byte names no kind of page.
+      {"a damaged page",
+       [&] {
+         made_with(rows.c_str());
+         overwritten(4096, std::string(8, '\xff'));
+       },
+       true, 0},
+      {"a sound file", [&] { made_with(rows.c_str()); }, false, 2000},
+      {"an empty file",
+       [&] {
+         std::filesystem::create_directories(home.roaming());
+         std::ofstream(file, std::ios::binary);
+       },
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(home.roaming());
+    c.make();
+    const std::string before = read_all(file);
+    testing::internal::CaptureStderr();
+    Answer loaded = load();
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.error;
+    const auto aside = set_aside_files(home.roaming());
+    if (c.broken) {
+      ASSERT_EQ(aside.size(), 1u) << c.name;
+      EXPECT_TRUE(std::regex_match(aside[0].filename().string(), std::regex(R"(sorv\.db\.broken-\d{8}T\d{6}Z)")))
+          << aside[0];
+      EXPECT_EQ(read_all(aside[0]), before) << c.name << ": kept as it was";
+      EXPECT_NE(told.find("kept as " + aside[0].filename().string()), std::string::npos) << told;
+      EXPECT_EQ(select("SELECT name FROM sqlite_master").value, json::array()) << c.name;
+      must(execute("CREATE TABLE fresh (v); INSERT INTO fresh VALUES (?)", {"works"}));
+    } else {
+      EXPECT_TRUE(aside.empty()) << c.name;
+      EXPECT_EQ(told, "") << c.name;
+      if (c.rows_kept > 0) {
+        EXPECT_EQ(select("SELECT count(*) AS n FROM t").value[0]["n"], c.rows_kept);
+      }
+    }
+    caller.call(*sql, "close", json::object());
+  }
 }
 
 // The statement cache must notice that a table it has a statement for was
