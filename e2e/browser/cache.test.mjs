@@ -208,20 +208,21 @@ describe('records gone from the service', () => {
     assert.equal(await page.getByText('赵大勇').count(), 0, 'the deleted customer is not shown from the cache');
   });
 
-  test('write-back failures are logged once per pull with their count', async (t) => {
+  test('a write-back that fails is undone whole and logged once per pull', async (t) => {
     const refuse = "CREATE TRIGGER refuse_customers BEFORE INSERT ON customers BEGIN SELECT RAISE(ABORT, 'customers refused'); END";
     const home = await homeWithCache([...CACHE_V0, refuse]);
     t.after(() => home.remove());
     const { page, shell, browser } = await open(t, { home });
-    const { customers } = await serviceCall('GET', '/customers', { token: await tokenOf(OWNER) });
     await signIn(page);
     await waitForPull(page);
-    await eventually(async () => (await sql(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at'])).length > 0,
-      { what: 'the end of the write-back' });
     await eventually(() => browser.consoleErrors.filter((e) => e.includes('customers refused')).length >= 2,
       { what: 'both pulls of the sign-in to report' });
     const lines = browser.consoleErrors.filter((e) => e.includes('customers refused'));
     assert.equal(lines.length, 2, `one line per pull: ${lines.join(' | ')}`);
-    for (const line of lines) assert.match(line, new RegExp(`写入本地缓存失败 \\(${customers.length} 次\\)`));
+    for (const line of lines) assert.match(line, /^写入本地缓存失败:/);
+    // Nothing of either pull stayed: not its products, nor its time.
+    assert.deepEqual((await sql(shell, 'SELECT id FROM products')).map((r) => r.id), [CACHED_ROWS.productId]);
+    assert.equal(await scalar(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at']),
+      '2024-01-02T00:00:00.000Z');
   });
 });
