@@ -3,6 +3,8 @@
 // Every file here is real, written through the shell's SQL service.
 
 import assert from 'node:assert/strict';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { OWNER, navColumn, openClient, signIn, waitForPull } from '../lib/session.mjs';
@@ -128,6 +130,31 @@ describe('a cache file whose table must be made anew', () => {
     await writtenBack(shell, products.length + 1);
     assert.equal(await scalar(shell, 'SELECT pending_sync FROM products WHERE id=?', [PENDING_PRODUCT]), 1);
     assert.equal(await scalar(shell, 'SELECT count(*) FROM products WHERE id=?', [CACHED_ROWS.productId]), 0);
+  });
+});
+
+describe('a cache file that is no database', () => {
+  test('is kept beside the new cache, which takes the rows of the next pull', async (t) => {
+    const home = await makeHome();
+    t.after(() => home.remove());
+    const bytes = Buffer.from('这不是数据库 '.repeat(2000));
+    await mkdir(home.appConfig, { recursive: true, mode: 0o700 });
+    await writeFile(path.join(home.appConfig, 'sorv.db'), bytes);
+    const { products } = await serviceCall('GET', '/products', { token: await tokenOf(OWNER) });
+    const { page, shell, browser } = await open(t, { home });
+    await signIn(page);
+    await waitForPull(page);
+    await writtenBack(shell, products.length);
+    await navColumn(page).entry('customers').click();
+    await page.getByText('王建国').first().waitFor();
+
+    const kept = (await readdir(home.appConfig)).filter((name) => name.startsWith('sorv.db.broken-'));
+    assert.equal(kept.length, 1, `one file set aside: ${kept.join(', ')}`);
+    assert.match(kept[0], /^sorv\.db\.broken-\d{8}T\d{6}Z$/);
+    assert.deepEqual(await readFile(path.join(home.appConfig, kept[0])), bytes, 'kept as it was');
+    const told = shell.output().split('\n').filter((line) => line.includes(kept[0]));
+    assert.equal(told.length, 1, `said once: ${shell.output()}`);
+    assert.deepEqual(browser.consoleErrors.filter((e) => /从本地加载失败|写入本地缓存失败/.test(e)), []);
   });
 });
 
