@@ -78,6 +78,37 @@ describe('an answer that never comes', () => {
   });
 });
 
+describe('an answer that comes slowly', () => {
+  test('one that keeps coming for longer than the limit is read whole', async (t) => {
+    const { page } = await open(t, { timeoutMs: SHORT_TIMEOUT_MS });
+    // Both pulls of the sign-in take their products a few hundred bytes at a time.
+    await standin.control.pace('GET /products', { pieceBytes: 300, everyMs: 150, times: 2 });
+    await signIn(page);
+    await waitForPull(page);
+    await navColumn(page).entry('products').click();
+    await page.getByText('复合肥', { exact: false }).first().waitFor();
+    const paced = await eventually(async () => {
+      const all = (await standin.control.paced()).filter((a) => a.route === 'GET /products');
+      return all.length === 2 && all.every((answer) => answer.ended) && all;
+    }, { what: 'both paced answers to end' });
+    for (const answer of paced) assert.ok(answer.ms > SHORT_TIMEOUT_MS, `it came for ${answer.ms} ms`);
+    assert.equal(await page.getByText(TIMEOUT_TEXT).count(), 0);
+  });
+
+  test('one that stops part way is cut off after the limit', async (t) => {
+    const { page } = await open(t, { timeoutMs: SHORT_TIMEOUT_MS });
+    await signIn(page);
+    await waitForPull(page);
+    await openCustomerForm(page);
+    await standin.control.pace('POST /customers', { pieceBytes: 8, everyMs: 100, stopAfterBytes: 16 });
+    await page.getByRole('button', { name: '保存客户' }).click();
+    await toast(page, `创建失败：${TIMEOUT_TEXT}`).waitFor({ timeout: SHORT_TIMEOUT_MS + 10000 });
+    const answer = (await standin.control.paced()).findLast((a) => a.route === 'POST /customers');
+    assert.deepEqual([answer.bytes, answer.ended], [16, false], 'the answer had begun and never ended');
+    assert.equal(await page.getByRole('button', { name: '保存客户' }).isEnabled(), true);
+  });
+});
+
 describe('a service that cannot be reached', () => {
   test('sign-in and a page action say so in Chinese, not in the engine\'s words', async (t) => {
     const client = await open(t);

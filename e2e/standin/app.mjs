@@ -10,6 +10,7 @@ import { Answers, Failures, Holds, controlRoutes, routeKeys } from './routes/con
 import { customerRoutes } from './routes/customers.mjs';
 import { orderPageRoutes } from './routes/orderPage.mjs';
 import { orderRoutes } from './routes/orders.mjs';
+import { pacingControls } from './routes/pacing.mjs';
 import { productRoutes } from './routes/products.mjs';
 import { shopRoutes } from './routes/shops.mjs';
 import { stockRoutes } from './routes/stock.mjs';
@@ -39,6 +40,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   updateRoutes(root, settings);
   orderPageRoutes(root);
   controlRoutes(root, { store, holds, failures, answers, log, settings });
+  const pace = pacingControls(root);
   seedSample(store);
 
   let origin = `http://${host}:${port}`;
@@ -89,6 +91,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   }
 
   function handle(req, res) {
+    pace(req, res);
     dispatch(req, res).catch((error) => {
       if (res.headersSent) return res.destroy();
       if (error instanceof HttpError) return sendJson(req, res, error.status, { message: error.message });
