@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { createContext, useContext, useEffect } from 'react';
 
 export interface ShortcutOptions {
   enableInInput?: boolean;
@@ -56,12 +56,17 @@ export function matchShortcut(
   });
 }
 
+/** Whether the shortcuts of the pages inside hear keys; a page kept out of sight hears none. */
+export const ShortcutScope = createContext(true);
+
 export function useShortcut(
   keys: string | readonly string[],
   handler: (event: KeyboardEvent) => void,
   options: ShortcutOptions = {},
 ): void {
+  const active = useContext(ShortcutScope);
   useEffect(() => {
+    if (!active) return undefined;
     const onKeyDown = (event: KeyboardEvent) => {
       if (matchShortcut(event, keys, options) === undefined) return;
       if (options.preventDefault !== false) event.preventDefault();
@@ -70,5 +75,5 @@ export function useShortcut(
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  }, [keys, handler, options]);
+  }, [keys, handler, options, active]);
 }
