@@ -1,7 +1,7 @@
 // The front end's import boundaries and the rules of hooks. The features
-// import the shared layer `core/` and not each other; `core/` imports no
-// feature, except the page table, the one place that names every page. Run by
-// `npm run lint`, and so by scripts/test.sh.
+// import the shared layer `core/` and never each other; `core/` imports no
+// feature; the application's root `app/` stands above them all, and only it
+// names every page. Run by `npm run lint`, and so by scripts/test.sh.
 
 import tsParser from '@typescript-eslint/parser';
 import importPlugin from 'eslint-plugin-import';
@@ -9,38 +9,28 @@ import reactHooks from 'eslint-plugin-react-hooks';
 
 const FEATURES = ['orders', 'products', 'customers', 'delivery', 'analysis', 'account'];
 
-// Where one feature may use a piece of another: the order documents are
-// printed and built by the delivery feature's printing and documents; the
-// delivery batch page and those documents read the order's details document,
-// its amounts and print data, and write a batch change through the orders'
-// full-body write road (which needs the order's lines, hence loadOrder).
-const NAMED_ACROSS = {
-  orders: { delivery: ['./printHtml.ts', './documents'] },
-  delivery: {
-    orders: [
-      './orderDetail/orderDetails.ts',
-      './orderDetail/orderAmounts.ts',
-      './orderDetail/batchFields.ts',
-      './orderDetail/loadOrder.ts',
-      './orderDetail/orderWritesFull.ts',
-    ],
-  },
-};
-
-const featureZones = FEATURES.flatMap((feature) =>
-  FEATURES.filter((other) => other !== feature).map((other) => ({
+// The arrows run one way: app/ (the root: the page table, the frame, the
+// mounting) -> the features -> core/. A feature changes page through
+// navigateTo, and so needs nothing of app/.
+const zones = [
+  ...FEATURES.flatMap((feature) =>
+    FEATURES.filter((other) => other !== feature).map((other) => ({
+      target: `./frontend/${feature}`,
+      from: `./frontend/${other}`,
+      message: `${feature}/ imports core/, not ${other}/.`,
+    })),
+  ),
+  ...FEATURES.map((feature) => ({
     target: `./frontend/${feature}`,
-    from: `./frontend/${other}`,
-    except: NAMED_ACROSS[feature]?.[other] ?? [],
-    message: `${feature}/ imports core/, not ${other}/.`,
+    from: './frontend/app',
+    message: `${feature}/ imports core/, not app/.`,
   })),
-);
-
-const coreZones = FEATURES.map((feature) => ({
-  target: './frontend/core',
-  from: `./frontend/${feature}`,
-  message: 'core/ imports no feature; pages are named by the page table (core/app/pageTable.ts) alone.',
-}));
+  {
+    target: './frontend/core',
+    from: [...FEATURES.map((feature) => `./frontend/${feature}`), './frontend/app'],
+    message: 'core/ imports neither a feature nor app/; pages are named by the page table (app/pageTable.ts) alone.',
+  },
+];
 
 export default [
   { ignores: ['dist/**', 'build/**', 'node_modules/**'] },
@@ -61,18 +51,11 @@ export default [
     },
     linterOptions: { reportUnusedDisableDirectives: 'error' },
     rules: {
-      'import/no-restricted-paths': ['error', { zones: featureZones }],
+      'import/no-restricted-paths': ['error', { zones }],
       'import/no-cycle': ['error', { ignoreExternal: true }],
       'import/no-unresolved': 'error',
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
-    },
-  },
-  {
-    files: ['frontend/core/**/*.{ts,tsx}'],
-    ignores: ['frontend/core/app/pageTable.ts'],
-    rules: {
-      'import/no-restricted-paths': ['error', { zones: coreZones }],
     },
   },
 ];

@@ -46,7 +46,7 @@ export const orderList = (page) => ({
   search: page.getByPlaceholder('搜索客户、备注...'),
   menuItem: (name) => page.getByRole('menuitem', { name }),
   bar: page.getByRole('toolbar', { name: '多选' }),
-  chip: (group, name) => page.getByRole('radiogroup', { name: group }).getByRole('radio', { name, exact: true }),
+  chip: (group, name) => page.getByRole('group', { name: group }).getByRole('button', { name, exact: true }),
   async open() {
     await navColumn(page).entry('orders').click();
     await this.title.waitFor();

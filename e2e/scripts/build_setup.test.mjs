@@ -60,9 +60,20 @@ describe('scripts/build.sh', () => {
 });
 
 describe('scripts/setup.sh', () => {
+  // The installers are stand-ins that refuse: should the set-up try one, the
+  // test fails without npm emptying node_modules under the other test files.
+  let bin;
+  before(async () => {
+    bin = await mkdtemp(path.join(tmpdir(), 'sorv-setup-bin-'));
+    for (const name of ['npm', 'apt-get', 'sudo'])
+      await writeFile(path.join(bin, name), `#!/bin/sh\necho "${name} ran: $*" >&2\nexit 1\n`, { mode: 0o755 });
+  });
+  after(() => rm(bin, { recursive: true, force: true }));
+
   test('with everything installed it asks the package database once and installs nothing', async () => {
     // The trace of the shell shows every command that ran.
-    const { stdout, stderr } = await run('bash', ['-x', script('setup.sh')]);
+    const env = { ...process.env, PATH: `${bin}:${process.env.PATH}` };
+    const { stdout, stderr } = await run('bash', ['-x', script('setup.sh')], { env });
     const commands = stderr.split('\n').filter((line) => /^\++ /.test(line)).map((line) => line.replace(/^\++ /, ''));
     assert.equal(commands.filter((c) => c.startsWith('dpkg-query ')).length, 1, commands.join('\n'));
     for (const installer of ['apt-get ', 'npm ci'])

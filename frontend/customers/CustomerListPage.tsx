@@ -1,8 +1,8 @@
 import { useMemo, useState } from 'react';
-import clsx from 'clsx';
 import { UserPlus, Users } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
 import { EmptyState } from '../core/ui/EmptyState';
+import { FilterChips } from '../core/ui/FilterChips';
 import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
@@ -49,23 +49,12 @@ export function CustomerListPage() {
       />
       <div className="mb-4 flex flex-wrap items-center gap-3">
         <SearchField className="min-w-64 flex-1" placeholder="搜索姓名、电话或地址" value={query} onChange={setQuery} />
-        <div className="flex flex-wrap gap-1.5">
-          {[ALL, ...regions].map((r) => (
-            <button
-              key={r}
-              type="button"
-              onClick={() => setRegion(r)}
-              className={clsx(
-                'rounded-xl px-3 py-1.5 text-xs font-bold transition-colors',
-                region === r
-                  ? 'bg-teal-500 text-white'
-                  : 'bg-white/70 text-slate-500 hover:text-teal-600 dark:bg-slate-800/60 dark:text-slate-300',
-              )}
-            >
-              {r}
-            </button>
-          ))}
-        </div>
+        <FilterChips
+          label="所在区域"
+          options={[ALL, ...regions].map((r) => ({ value: r, label: r }))}
+          selected={region}
+          onSelect={setRegion}
+        />
       </div>
       <GlassCard padding="sm">
         {shown.length === 0 ? (

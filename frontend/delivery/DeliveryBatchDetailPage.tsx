@@ -10,12 +10,12 @@ import { Spinner } from '../core/ui/Spinner';
 import { toast } from '../core/ui/toast';
 import {
   BATCH_STATUS, batchCreatedAt, batchDeliveryDate, batchDriver, batchItems, batchNotes, batchStatus, itemName, type BatchStatus,
-} from '../orders/orderDetail/batchFields';
-import { useLoadedOrder } from '../orders/orderDetail/loadOrder';
+} from '../core/orders/batchFields';
+import { useLoadedOrder } from '../core/orders/loadOrder';
 import {
   detailsList, entryText, heldDetails, parseOrderDetails, storedList, withList, type DeliveryBatch, type OrderDetails,
-} from '../orders/orderDetail/orderDetails';
-import { sendFullUpdate, toastWriteFailure } from '../orders/orderDetail/orderWritesFull';
+} from '../core/orders/orderDetails';
+import { sendFullUpdate, toastWriteFailure } from '../core/orders/orderWritesFull';
 
 export const DELETE_BATCH_QUESTION = '确定要删除这个配送批次吗？此操作不可撤销。';
 

@@ -12,7 +12,7 @@ import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
 import { confirmDeleteOrder } from './orderList/confirmDeleteOrder';
-import { FilterChips } from './orderList/FilterChips';
+import { FilterChips } from '../core/ui/FilterChips';
 import { MultiSelectBar } from './orderList/MultiSelectBar';
 import { OrderCard, ORDER_ROW_HEIGHT } from './orderList/OrderCard';
 import { OrderFiguresPanels } from './orderList/OrderFiguresPanels';
@@ -147,8 +147,8 @@ export function OrderListPage() {
       <OrderFiguresPanels {...figures} />
       <div className="mb-4 flex flex-col gap-3">
         <SearchField placeholder="搜索客户、备注..." value={search} onChange={setSearch} />
-        <FilterChips label="订单状态" chips={ORDER_STATUS_FILTERS} value={status} onChange={setStatus} />
-        <FilterChips label="付款状态" chips={PAYMENT_STATUS_FILTERS} value={payment} onChange={setPayment} />
+        <FilterChips label="订单状态" showLabel options={ORDER_STATUS_FILTERS} selected={status} onSelect={setStatus} />
+        <FilterChips label="付款状态" showLabel options={PAYMENT_STATUS_FILTERS} selected={payment} onSelect={setPayment} />
       </div>
       {shown.length === 0 ? (
         <GlassCard padding="lg">

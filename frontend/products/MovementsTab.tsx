@@ -4,7 +4,7 @@ import type { StockRecord } from '../core/api/types';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
 import { SearchField } from '../core/ui/SearchField';
-import { FilterChips } from './FilterChips';
+import { FilterChips } from '../core/ui/FilterChips';
 import { MovementCard } from './MovementCard';
 import { ALL_TYPES, shownMovements, TYPE_CHIPS } from './movements';
 
@@ -63,7 +63,7 @@ export function MovementsTab({ records, loading, onLoad }: MovementsTabProps) {
     <>
       <div className="mb-4 flex flex-col gap-3">
         <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品、原因、操作人..." />
-        <FilterChips label="出入库类型" options={TYPE_CHIPS} selected={type} onSelect={setType} />
+        <FilterChips label="出入库类型" scrolls options={TYPE_CHIPS} selected={type} onSelect={setType} />
       </div>
       {body}
     </>

@@ -7,7 +7,7 @@ import { GlassCard } from '../core/ui/GlassCard';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
-import { FilterChips } from './FilterChips';
+import { FilterChips } from '../core/ui/FilterChips';
 import { CARD_HEIGHT, ProductCard } from './ProductCard';
 import { ALL_CATEGORIES, categoryChips, listedAt, listSearchTexts } from './productFilters';
 import { countActiveLowStock } from './stock';
@@ -50,7 +50,7 @@ export function ProductListPage() {
       />
       <div className="mb-4 flex flex-col gap-3">
         <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品名称、规格、品牌..." />
-        <FilterChips label="商品分类" options={chips} selected={chip} onSelect={setChip} />
+        <FilterChips label="商品分类" scrolls options={chips} selected={chip} onSelect={setChip} />
       </div>
       {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its cards where
           the list stands instead of mounting and measuring the list anew. */}

@@ -10,7 +10,7 @@ import { GlassCard } from '../core/ui/GlassCard';
 import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
-import { FilterChips } from './FilterChips';
+import { FilterChips, type ChipOption } from '../core/ui/FilterChips';
 import { stockedAt, stockSearchTexts, type StockChip } from './productFilters';
 import { activeByStock, parseStockText, stockOf, type InventoryFigures } from './stock';
 import { STOCK_ROW_HEIGHT, StockRow, type StockEdit } from './StockRow';
@@ -51,7 +51,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   }, []);
   const saveRow = useCallback((id: string, text: string) => void save(id, text), [save]);
 
-  const chips = [
+  const chips: ChipOption<StockChip>[] = [
     { value: 'all', label: '全部' },
     { value: 'low', label: `低库存 (${figures.low})` },
     { value: 'out', label: `断货 (${figures.out})` },
@@ -61,7 +61,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
     <>
       <div className="mb-4 flex flex-col gap-3">
         <SearchField className="min-w-64 flex-1" type="search" value={query} onChange={setQuery} placeholder="搜索商品..." />
-        <FilterChips label="库存状态" options={chips} selected={chip} onSelect={(v) => setChip(v as StockChip)} />
+        <FilterChips label="库存状态" scrolls options={chips} selected={chip} onSelect={setChip} />
       </div>
       <GlassCard padding="sm" flat>
         {/* Kept in place, empty and unseen, while nothing matches: the next match then draws its rows where

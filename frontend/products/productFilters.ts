@@ -1,7 +1,7 @@
 // The product list's chips and search, and the stock list's search.
 import type { Product } from '../core/api/types';
 import { createTextSearch, searchText } from '../core/state/textSearch';
-import type { ChipOption } from './FilterChips';
+import type { ChipOption } from '../core/ui/FilterChips';
 import { isActive, stockState } from './stock';
 import { CATEGORY_LABELS, isCategoryCode } from './vocabulary';
 

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { LIT_NAV_ENTRY } from '../state/types';
 import { isNavActive } from './isNavActive';
+import { NAV_ITEMS, SETTINGS_ENTRY } from './navItems';
 
 const ENTRIES = ['home', 'orders', 'products', 'customers', 'delivery', 'inventory', 'profit-stats', 'region-analysis', 'settings'];
 
@@ -38,5 +40,11 @@ describe('isNavActive', () => {
   it.each(CASES)('on %s lights %s', (page, lit) => {
     const litEntries = ENTRIES.filter((id) => isNavActive(page, id));
     expect(litEntries).toEqual(lit ? [lit] : []);
+  });
+
+  it('lights only entries the navigation column has, and each entry on its own page', () => {
+    const entries = [...NAV_ITEMS.map((e) => e.id), SETTINGS_ENTRY.id];
+    for (const lit of Object.values(LIT_NAV_ENTRY)) expect([null, ...entries]).toContain(lit);
+    for (const id of entries) expect(LIT_NAV_ENTRY[id as keyof typeof LIT_NAV_ENTRY]).toBe(id);
   });
 });

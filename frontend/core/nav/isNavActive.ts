@@ -1,6 +1,7 @@
-import { pageOf } from '../app/pageTable';
+import { LIT_NAV_ENTRY } from '../state/types';
 
-/** Lit on its own page and on the pages of its family, as the page table declares them. */
+/** Lit on its own page and on the pages of its family; on a key no page has, nothing is lit. */
 export function isNavActive(current: string, id: string): boolean {
-  return current === id || pageOf(current)?.navEntry === id;
+  if (current === id) return true;
+  return Object.prototype.hasOwnProperty.call(LIT_NAV_ENTRY, current) && LIT_NAV_ENTRY[current as keyof typeof LIT_NAV_ENTRY] === id;
 }

@@ -6,8 +6,8 @@ import { formatDate } from '../../core/format/dates';
 import { GlassCard } from '../../core/ui/GlassCard';
 import {
   BATCH_STATUS, batchCreatedAt, batchDeliveryDate, batchItems, batchNotes, batchProofs, batchStatus, itemName, itemProductId,
-} from './batchFields';
-import { entryText, type DeliveryBatch } from './orderDetails';
+} from '../../core/orders/batchFields';
+import { entryText, type DeliveryBatch } from '../../core/orders/orderDetails';
 import { productByStages } from './productMatch';
 import { Thumb } from './Thumb';
 

@@ -8,8 +8,8 @@ import type { OrderItem, Product } from '../../core/api/types';
 import { formatDate } from '../../core/format/dates';
 import { formatMoney } from '../../core/format/money';
 import { GlassCard } from '../../core/ui/GlassCard';
-import { restockValue, returnRecordValue, toNumber } from './orderAmounts';
-import { entryText, type EntryTime, type PaperReceipt, type RestockRecord, type ReturnProof, type ReturnRecord } from './orderDetails';
+import { restockValue, returnRecordValue, toNumber } from '../../core/orders/orderAmounts';
+import { entryText, type EntryTime, type PaperReceipt, type RestockRecord, type ReturnProof, type ReturnRecord } from '../../core/orders/orderDetails';
 import { productByAny } from './productMatch';
 import { Thumb } from './Thumb';
 

@@ -3,7 +3,7 @@ import { ORDER_STATUS_LABELS, type OrderStatus } from '../../core/api/types';
 import { failureToast } from '../../core/format/failure';
 import { orderWrites } from '../../core/state/records';
 import { toast } from '../../core/ui/toast';
-import { statusBody } from './orderPayload';
+import { statusBody } from '../../core/orders/orderPayload';
 
 const CHOICES = Object.entries(ORDER_STATUS_LABELS) as [OrderStatus, string][];
 

@@ -1,6 +1,6 @@
 import { Download, FileText, Layers, Printer, Truck } from 'lucide-react';
-import { buildDeliveryNoteHtml, buildSalesVoucherHtml, buildStatementHtml, type PrintData } from '../../delivery/documents';
-import { Modal } from './Modal';
+import { buildDeliveryNoteHtml, buildSalesVoucherHtml, buildStatementHtml, type PrintData } from '../../core/documents';
+import { Modal } from '../../core/ui/Modal';
 
 export interface OrderDocument {
   title: string;

@@ -2,10 +2,10 @@ import { useState } from 'react';
 import type { Product } from '../../core/api/types';
 import { formatMoney } from '../../core/format/money';
 import { toast } from '../../core/ui/toast';
-import { Modal } from './Modal';
-import { toNumber } from './orderAmounts';
-import { withEntry, type RestockRecord } from './orderDetails';
-import { toastWriteFailure, type FullWrite } from './orderWritesFull';
+import { Modal } from '../../core/ui/Modal';
+import { toNumber } from '../../core/orders/orderAmounts';
+import { withEntry, type RestockRecord } from '../../core/orders/orderDetails';
+import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
 import { Thumb } from './Thumb';
 

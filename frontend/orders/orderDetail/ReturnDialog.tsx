@@ -2,10 +2,10 @@ import { useState } from 'react';
 import { Undo2 } from 'lucide-react';
 import type { OrderItem } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
-import { Modal } from './Modal';
-import { returnedQuantities, toNumber } from './orderAmounts';
-import { withEntry, type ReturnRecord } from './orderDetails';
-import { toastWriteFailure, type FullWrite } from './orderWritesFull';
+import { Modal } from '../../core/ui/Modal';
+import { returnedQuantities, toNumber } from '../../core/orders/orderAmounts';
+import { withEntry, type ReturnRecord } from '../../core/orders/orderDetails';
+import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
 
 /** What a confirmed return records: the chosen quantities of the order's lines, as other clients record them. */

@@ -3,7 +3,7 @@ import { PAYMENT_STATUS_LABELS, type Customer, type Order, type PaymentStatus } 
 import { formatMoney } from '../../core/format/money';
 import { GlassCard } from '../../core/ui/GlassCard';
 import { AmountRow } from './AmountRow';
-import type { OrderAmounts } from './orderAmounts';
+import type { OrderAmounts } from '../../core/orders/orderAmounts';
 import { OrderStatusSelect } from './OrderStatusSelect';
 import { Thumb } from './Thumb';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { clampQuantity, lineAllowance, offeredQuantity } from './batchQuantities';
-import type { BatchItem, DeliveryBatch } from './orderDetails';
+import type { BatchItem, DeliveryBatch } from '../../core/orders/orderDetails';
 
 const LINE = { id: 'l1', product_id: 'p1', quantity: 10 };
 const batchOf = (...items: BatchItem[]): DeliveryBatch => ({ items });

@@ -1,8 +1,8 @@
 // How much of each order line is still to be delivered, and what a typed
 // batch quantity becomes.
 import type { OrderItem } from '../../core/api/types';
-import { toNumber } from './orderAmounts';
-import type { DeliveryBatch } from './orderDetails';
+import { toNumber } from '../../core/orders/orderAmounts';
+import type { DeliveryBatch } from '../../core/orders/orderDetails';
 
 type Line = Pick<OrderItem, 'id' | 'product_id' | 'quantity'>;
 

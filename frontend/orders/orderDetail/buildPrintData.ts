@@ -1,7 +1,7 @@
 import type { Customer, Order, Product } from '../../core/api/types';
-import type { PrintData } from '../../delivery/documents/printData';
-import type { OrderAmounts } from './orderAmounts';
-import { detailsList, type OrderDetails } from './orderDetails';
+import type { PrintData } from '../../core/documents/printData';
+import type { OrderAmounts } from '../../core/orders/orderAmounts';
+import { detailsList, type OrderDetails } from '../../core/orders/orderDetails';
 
 export interface PrintSources {
   order: Order;

@@ -5,7 +5,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { OrderItem } from '../../core/api/types';
 import { BatchList } from './BatchList';
 import { ReceiptList, RestockList, ReturnList } from './EntryLists';
-import { detailsList } from './orderDetails';
+import { detailsList } from '../../core/orders/orderDetails';
 
 vi.mock('../../core/api/images', () => ({ getImageUrl: (key: unknown) => (typeof key === 'string' && key ? `img:${key}` : '') }));
 

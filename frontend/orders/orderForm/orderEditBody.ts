@@ -4,7 +4,7 @@
 import { mapOrderStatus } from '../../core/api/status';
 import type { Customer, Order } from '../../core/api/types';
 import { randomUuid } from '../../core/api/uuid';
-import type { OrderUpdateBody, OrderUpdateLine } from '../orderUpdateBody';
+import type { OrderUpdateBody, OrderUpdateLine } from '../../core/orders/orderUpdateBody';
 import type { CartLine } from './cart';
 import { orderAmounts, type OrderFormValues } from './orderForm';
 

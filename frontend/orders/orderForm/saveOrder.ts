@@ -8,7 +8,7 @@ import { navigateTo } from '../../core/state/appStore';
 import { orderWrites } from '../../core/state/records';
 import { customerById } from '../../core/state/selectors';
 import { toast } from '../../core/ui/toast';
-import { listedRecord } from '../orderDetail/orderWritesFull';
+import { listedRecord } from '../../core/orders/orderWritesFull';
 import { filledFields, withCurrentFields, type FilledFields } from './filledFields';
 import { buildCreateBody } from './orderCreateBody';
 import { buildEditBody, editedEntry } from './orderEditBody';
