@@ -9,7 +9,7 @@ export async function seedLargeOrder(origin, { lines, batches = 0, restocks = 0 
   const [customer] = await service.customers();
   const items = Array.from({ length: lines }, (_, i) => {
     const p = products[i % products.length];
-    return { product_id: p.id, product_name: `${p.name} #${i + 1}`, quantity: 2 + (i % 5), unit_price: p.sellPrice, subtotal: (2 + (i % 5)) * p.sellPrice };
+    return { product_id: p.id, product_name: `${p.name} #${i + 1}`, quantity: 2 + (i % 5), unit_price: p.sellPrice, cost_price: p.costPrice ?? 0, subtotal: (2 + (i % 5)) * p.sellPrice };
   });
   const created = await service.call('POST', '/orders', {
     customer_id: customer.id, customer_name: customer.name, status: 'pending', payment_status: 'partial',
@@ -28,6 +28,6 @@ export async function seedLargeOrder(origin, { lines, batches = 0, restocks = 0 
       items: products.slice(0, 3).map((p) => ({ orderItemId: p.id, productName: p.name, quantity: 1 + (i % 3), unit: p.unit, price: p.sellPrice })),
     })),
   };
-  await service.call('PUT', `/orders/${order.id}`, { details: JSON.stringify(details) });
+  await service.changeOrder(order.id, { details: JSON.stringify(details) });
   return { ...order, customerName: customer.name };
 }

@@ -30,7 +30,7 @@ const sql = (shell, query, values = []) => shell.invoke('plugin:sql|select', { d
 const scalar = async (shell, query, values) => Object.values((await sql(shell, query, values))[0] ?? {})[0];
 
 const serviceCall = (...args) => standin.call(...args);
-const tokenOf = async (account) => (await serviceCall('POST', '/auth/login', { body: account })).accessToken;
+const tokenOf = async (account) => (await serviceCall('POST', '/auth/login', { body: { email: account.email, password: account.password } })).accessToken;
 
 // A cache file as a client of that time left it, in a home of its own.
 async function homeWithCache(statements) {

@@ -20,7 +20,7 @@ async function serviceCall(method, path, body) {
   const login = await fetch(`${standin.origin}/api/auth/login`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(OWNER),
+    body: JSON.stringify({ email: OWNER.email, password: OWNER.password }),
   });
   const { accessToken } = await login.json();
   const response = await fetch(`${standin.origin}/api${path}`, {

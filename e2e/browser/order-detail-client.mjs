@@ -6,17 +6,20 @@
 import { after, before, beforeEach } from 'node:test';
 
 import { OWNER, openClient, signIn, waitForPull } from '../lib/session.mjs';
+import { orderUpdateBody } from '../lib/serviceBodies.mjs';
 import { serviceClient, startStandin } from '../lib/standin.mjs';
 
 /** The owner's client of the stand-in's API: `call(method, path, body)` and a few reads. */
 export async function ownerService(origin) {
   const serviceCall = serviceClient(origin);
-  const { accessToken } = await serviceCall('POST', '/auth/login', { body: OWNER });
+  const { accessToken } = await serviceCall('POST', '/auth/login', { body: { email: OWNER.email, password: OWNER.password } });
   const call = (method, path, body) => serviceCall(method, path, { token: accessToken, body });
   return {
     call,
     orders: async () => (await call('GET', '/orders')).orders,
     order: (id) => call('GET', `/orders/${id}`),
+    // Changes an order as another till does: its whole body, as the service holds it, with the changes.
+    changeOrder: async (id, changes) => call('PUT', `/orders/${id}`, orderUpdateBody(await call('GET', `/orders/${id}`), changes)),
     customers: async () => (await call('GET', '/customers')).customers,
     products: async () => (await call('GET', '/products')).products,
   };

@@ -58,7 +58,10 @@ test('the delivery page lists the shop’s tasks and opens each one', async (t) 
   const { page } = client;
   await page.locator('[data-nav-id="delivery"]').click();
   await page.getByTestId('task-list').waitFor();
-  assert.deepEqual(await page.getByTestId('task-list').locator('.glass-card p.font-bold').allInnerTexts(), ['DT0001', 'DT0002']);
+  const cards = page.getByTestId('task-list').locator('.glass-card');
+  assert.deepEqual(await cards.locator('p.font-bold').allInnerTexts(), ['DT0001', 'DT0002', 'DT0003', 'DT0004', 'DT0005']);
+  // Each of the service's five statuses by its label.
+  assert.deepEqual(await cards.locator('.badge').allInnerTexts(), ['已完成', '待配送', '配送中', '草稿', '配送失败']);
   for (const number of ['DT0002', 'DT0001']) {
     await page.getByText(number, { exact: true }).click();
     await page.getByTestId('task-number').filter({ hasText: number }).waitFor();
@@ -68,5 +71,5 @@ test('the delivery page lists the shop’s tasks and opens each one', async (t) 
   }
   await page.getByRole('button', { name: '全部任务' }).click();
   await page.getByRole('heading', { name: '配送任务' }).waitFor();
-  assert.equal(await page.getByTestId('task-list').locator('.glass-card').count(), 2);
+  assert.equal(await page.getByTestId('task-list').locator('.glass-card').count(), 5);
 });

@@ -30,7 +30,7 @@ test('a write from a page that holds no document builds on the service’s docum
   // Meanwhile another client photographs a receipt.
   const doc = JSON.parse(ctx.order.details);
   doc.paperReceipts.push({ id: 'other-client', photoUri: 'images/x.png', description: '第二张', uploadDate: Date.now() });
-  await ctx.service.call('PUT', `/orders/${ctx.order.id}`, { details: JSON.stringify(doc) });
+  await ctx.service.changeOrder(ctx.order.id, { details: JSON.stringify(doc) });
 
   // Restarted while the service's order list does not answer: every list comes from the cache.
   await ctx.standin.control.hold(['/orders']);

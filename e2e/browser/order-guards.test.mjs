@@ -25,7 +25,7 @@ test('entries another till wrote in a form this client cannot read are left out,
   ];
   // Written by another till before this one pulls.
   for (const [i, [, doc]] of cases.entries()) {
-    await shop.service.call('PUT', `/orders/${orders[i].id}`, { details: JSON.stringify(doc) });
+    await shop.service.changeOrder(orders[i].id, { details: JSON.stringify(doc) });
   }
   const { page } = await signedInClient(t);
   for (const [i, [what, doc, shown]] of cases.entries()) {

@@ -66,7 +66,7 @@ test('an edit keeps what another till changed meanwhile in the fields it did not
   // The service's read of the order fills the date that the listed entry does not name as the form reads it.
   assert.equal(await form.date.inputValue(), before.deliveryDate);
   // While the form is open another till writes new notes.
-  await shop.service.call('PUT', `/orders/${before.id}`, { notes: '另一台收银机写的备注' });
+  await shop.service.changeOrder(before.id, { notes: '另一台收银机写的备注' });
   await form.quantity(before.items[1].productName).fill('4');
   await form.save.click();
   await toastWith(page, '订单已保存').waitFor();

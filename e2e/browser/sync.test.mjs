@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
 
 import { OWNER, navColumn, openClient, signIn } from '../lib/session.mjs';
+import { productCreateBody } from '../lib/serviceBodies.mjs';
 import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
 
@@ -18,7 +19,7 @@ beforeEach(() => standin.control.reset());
 
 const serviceCall = (...args) => standin.call(...args);
 
-const ownerToken = async () => (await serviceCall('POST', '/auth/login', { body: OWNER })).accessToken;
+const ownerToken = async () => (await serviceCall('POST', '/auth/login', { body: { email: OWNER.email, password: OWNER.password } })).accessToken;
 const isLow = (p) => (p.stock ?? 0) <= (p.stockAlert ?? 0);
 
 async function cachedCount(shell, table) {
@@ -71,7 +72,7 @@ test('the lists are pulled, cached, and shown from the cache after a reload whil
   assert.equal(await cachedCount(shell, 'orders'), (await serviceCall('GET', '/orders', { token })).orders.length);
 
   // Records the cache cannot know yet tell the cached lists from the pulled ones.
-  await serviceCall('POST', '/products', { token, body: { name: '新到货磷肥', price: 88, unit: '袋', stock: 0 } });
+  await serviceCall('POST', '/products', { token, body: productCreateBody({ name: '新到货磷肥', price: 88, unit: '袋', stock: 0 }) });
   await serviceCall('POST', '/customers', { token, body: { name: '新来的客户', phone: '13911112222' } });
   await standin.control.hold(LISTS);
   await page.reload();

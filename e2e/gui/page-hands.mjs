@@ -53,6 +53,6 @@ export function pageHands(control) {
 /** The owner's orders as the service holds them. */
 export async function ownerOrders(origin) {
   const call = serviceClient(origin);
-  const { accessToken } = await call('POST', '/auth/login', { body: OWNER });
+  const { accessToken } = await call('POST', '/auth/login', { body: { email: OWNER.email, password: OWNER.password } });
   return (await call('GET', '/orders', { token: accessToken })).orders;
 }

@@ -3,6 +3,7 @@
 
 import { after, before, beforeEach } from 'node:test';
 
+import { orderUpdateBody } from './serviceBodies.mjs';
 import { OWNER, navColumn } from './session.mjs';
 import { startStandin } from './standin.mjs';
 
@@ -18,6 +19,8 @@ export function ownerApi(standin) {
     },
     orders: async () => (await call('GET', '/orders')).orders,
     order: (id) => call('GET', `/orders/${id}`),
+    // Changes an order as another till does: its whole body, as the service holds it, with the changes.
+    changeOrder: async (id, changes) => call('PUT', `/orders/${id}`, orderUpdateBody(await call('GET', `/orders/${id}`), changes)),
     customers: async () => (await call('GET', '/customers')).customers,
     deleteOrder: (id) => call('DELETE', `/orders/${id}`),
   };

@@ -2,9 +2,32 @@
 // gives the tests a client of its "/__test/" controls.
 
 import { readFileSync } from 'node:fs';
+import { afterEach } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { startProcess } from './process.mjs';
+
+// A request that the stand-in refused for its body (a key it does not take,
+// of the wrong kind, or missing) fails the test that was running: such a slip
+// of the client would otherwise show only as a toast nobody looks at.
+const running = new Set();
+
+function refusalError(refusals) {
+  const lines = refusals.map((r) => `${r.method} ${r.path}: ${r.refused.join('; ')}`);
+  return new Error(`the stand-in refused ${refusals.length} request(s) for their bodies:\n  ${lines.join('\n  ')}`);
+}
+
+async function checkRefusals(control) {
+  // A stand-in that can no longer be asked has failed its tests some other way.
+  const refusals = await control.takeRefusals().catch(() => []);
+  if (refusals.length > 0) throw refusalError(refusals);
+}
+
+if (process.env.NODE_TEST_CONTEXT) {
+  afterEach(async () => {
+    for (const control of running) await checkRefusals(control);
+  });
+}
 
 export const REPO_ROOT = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -25,7 +48,21 @@ export async function startStandin() {
     timeoutMs: 30000,
   });
   const base = proc.match[1];
-  return { origin: base, control: controlClient(base), call: serviceClient(base), stop: proc.stop };
+  const control = controlClient(base);
+  running.add(control);
+  return {
+    origin: base,
+    control,
+    call: serviceClient(base),
+    async stop() {
+      running.delete(control);
+      try {
+        await checkRefusals(control);
+      } finally {
+        await proc.stop();
+      }
+    },
+  };
 }
 
 // The service's API as another client of the shop would call it: the parsed answer.
@@ -64,6 +101,12 @@ export function controlClient(base) {
     reset: () => call('POST', '/reset', {}),
     seed: (counts) => call('POST', '/seed', counts),
     requests: async () => (await call('GET', '/requests')).requests,
+    // The requests refused for their bodies since the last take, each with the keys at fault.
+    takeRefusals: async () => (await call('POST', '/refusals/take', {})).refusals,
+    // The owner's records as the service holds them, whatever form the answers take.
+    records: async (kind) => (await call('GET', `/records/${kind}`))[kind],
+    // How the service words its answers from now on (see the stand-in's forms); reset goes back to the plain form.
+    setForms: (forms) => call('POST', '/forms', forms),
     clearRequests: () => call('POST', '/requests/clear', {}),
     setUpdateVersion: (version) => call('POST', '/update', { version }),
     // The next `times` answers of `route` ("GET /products") come `pieceBytes` at a time, one piece every

@@ -3,7 +3,10 @@
 
 import { createServer } from 'node:http';
 
-import { HttpError, Router, corsHeaders, isAllowedOrigin, readJson, send, sendJson } from './http.mjs';
+import { bodyShapeFor } from './bodies.mjs';
+import { Forms } from './forms.mjs';
+import { NO_BODY, problemsOf } from './contract.mjs';
+import { HttpError, Refusal, Router, corsHeaders, isAllowedOrigin, readJson, send, sendJson, sendNothing } from './http.mjs';
 import { assistRoutes } from './routes/assist.mjs';
 import { authRoutes } from './routes/auth.mjs';
 import { Answers, Failures, Holds, controlRoutes, routeKeys } from './routes/controls.mjs';
@@ -28,7 +31,9 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   const holds = new Holds();
   const failures = new Failures();
   const answers = new Answers();
+  const forms = new Forms();
   const log = [];
+  const refusals = [];
   const settings = { updateVersion };
   const router = new Router();
   const root = (method, path, handler, options = {}) => router.add(method, path, { run: handler, ...options });
@@ -39,7 +44,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   uploadRoutes(api, root);
   updateRoutes(root, settings);
   orderPageRoutes(root);
-  controlRoutes(root, { store, holds, failures, answers, log, settings });
+  controlRoutes(root, { store, holds, failures, answers, forms, log, refusals, settings });
   const pace = pacingControls(root);
   seedSample(store);
 
@@ -56,11 +61,26 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
       res.end();
       return;
     }
+    const entry = { method: req.method, path, query: url.search, authorized: Boolean(req.headers.authorization),
+      origin: req.headers.origin ?? null, at: Date.now() };
     if (!isControl) {
-      log.push({ method: req.method, path, query: url.search, authorized: Boolean(req.headers.authorization),
-        origin: req.headers.origin ?? null, at: Date.now() });
+      log.push(entry);
       if (log.length > LOG_LIMIT) log.splice(0, log.length - LOG_LIMIT);
     }
+    try {
+      await respond(req, res, url);
+    } catch (error) {
+      if (error instanceof Refusal) {
+        entry.refused = error.problems;
+        refusals.push(entry);
+        if (refusals.length > LOG_LIMIT) refusals.splice(0, refusals.length - LOG_LIMIT);
+      }
+      throw error;
+    }
+  }
+
+  async function respond(req, res, url) {
+    const path = url.pathname;
     const found = router.match(req.method, path);
     if (!found.handler) throw new HttpError(found.pathKnown ? 405 : 404, found.pathKnown ? '不支持的请求方法' : '接口不存在');
     const route = found.handler;
@@ -74,10 +94,15 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
     if (!route.raw && BODY_METHODS.has(req.method)) {
       context.body = await readJson(req);
       if (!context.body || typeof context.body !== 'object' || Array.isArray(context.body)) {
-        throw new HttpError(400, '请求体必须是 JSON 对象');
+        throw new Refusal(['请求体必须是 JSON 对象']);
       }
     }
     const apiPath = path.startsWith('/api/') ? path.slice(4) : null;
+    if (apiPath && !route.raw) {
+      const problems = problemsOf(bodyShapeFor(`${req.method} ${found.pattern.slice(4)}`, context.body) ?? NO_BODY,
+        context.body);
+      if (problems.length > 0) throw new Refusal(problems);
+    }
     const keys = apiPath ? routeKeys(req.method, apiPath) : [];
     const heldKey = keys.find((key) => holds.isHeld(key));
     if (heldKey) await holds.wait(heldKey);
@@ -86,18 +111,27 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
     const replaced = answers.find(keys);
     if (replaced) return sendJson(req, res, replaced.status, replaced.body);
     const answer = await route.run(store, context);
-    if (Array.isArray(answer)) sendJson(req, res, answer[0], answer[1]);
-    else send(req, res, answer.status, answer.bytes, answer.type, answer.headers);
+    if (!Array.isArray(answer)) return send(req, res, answer.status, answer.bytes, answer.type, answer.headers);
+    if (!apiPath) return sendJson(req, res, answer[0], answer[1]);
+    const worded = forms.answer(route, answer[0], answer[1]);
+    if (worded.empty) return sendNothing(req, res, worded.status);
+    return sendJson(req, res, worded.status, worded.body);
   }
 
   function handle(req, res) {
     pace(req, res);
     dispatch(req, res).catch((error) => {
       if (res.headersSent) return res.destroy();
-      if (error instanceof HttpError) return sendJson(req, res, error.status, { message: error.message });
-      if (error instanceof URIError) return sendJson(req, res, 400, { message: '请求地址不正确' });
+      // The service's own errors take the current answer form; the controls always answer plainly.
+      const reply = (status, message) => {
+        if (req.url.startsWith('/__test/')) return sendJson(req, res, status, { message });
+        const { bytes, type } = forms.error(status, message);
+        return send(req, res, status, bytes, type);
+      };
+      if (error instanceof HttpError) return reply(error.status, error.message);
+      if (error instanceof URIError) return reply(400, '请求地址不正确');
       if (!quiet) console.error('[standin]', error);
-      sendJson(req, res, 500, { message: '服务器内部错误' });
+      reply(500, '服务器内部错误');
     });
   }
 
@@ -117,7 +151,9 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
     store,
     holds,
     failures,
+    forms,
     log,
+    refusals,
     settings,
     get origin() {
       return origin;

@@ -8,6 +8,15 @@ export class HttpError extends Error {
   }
 }
 
+// A body that the service's contract does not allow: answered 400, naming
+// the keys, and kept in the stand-in's list of refusals for the tests to see.
+export class Refusal extends HttpError {
+  constructor(problems) {
+    super(400, `请求字段不正确：${problems.join('；')}`);
+    this.problems = problems;
+  }
+}
+
 export const fail = (status, message) => {
   throw new HttpError(status, message);
 };
@@ -38,7 +47,7 @@ export async function readJson(req) {
   try {
     return JSON.parse(raw);
   } catch {
-    throw new HttpError(400, '请求体不是有效的 JSON');
+    throw new Refusal(['请求体不是有效的 JSON']);
   }
 }
 
@@ -74,6 +83,12 @@ export function send(req, res, status, body, type = 'application/json; charset=u
   res.end(req.method === 'HEAD' ? undefined : payload);
 }
 
+/** An answer without a body: 204 No Content. */
+export function sendNothing(req, res, status = 204) {
+  res.writeHead(status, { ...corsHeaders(req), 'Cache-Control': 'no-store' });
+  res.end();
+}
+
 export function sendJson(req, res, status, value) {
   send(req, res, status, JSON.stringify(value));
 }
@@ -100,7 +115,7 @@ export class Router {
         return part.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
       })
       .join('/');
-    this.routes.push({ method, regex: new RegExp(`^${source}$`), names, handler });
+    this.routes.push({ method, pattern, regex: new RegExp(`^${source}$`), names, handler });
     return this;
   }
 
@@ -115,7 +130,7 @@ export class Router {
       route.names.forEach((name, i) => {
         params[name] = decodeURIComponent(found[i + 1]);
       });
-      return { handler: route.handler, params };
+      return { handler: route.handler, params, pattern: route.pattern };
     }
     return { pathKnown };
   }

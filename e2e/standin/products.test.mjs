@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
 
+import { productCreateBody, productUpdateBody } from '../lib/serviceBodies.mjs';
 import { createStandin } from './app.mjs';
 import { solidPng } from './png.mjs';
 import { RECOGNISED_PRODUCT } from './routes/assist.mjs';
@@ -40,9 +41,7 @@ async function call(method, path, { body, headers = {}, auth = true } = {}) {
 const products = async () => (await call('GET', '/api/products')).json.products;
 const movements = async () => (await call('GET', '/api/stock-records')).json.records;
 const putStock = (product, stock) => call('PUT', `/api/products/${product.id}`, {
-  body: { id: product.id, name: product.name, price: product.sellPrice, unit: product.unit,
-    category: product.category, stock, imageUrl: product.imageUrl, specification: product.specification,
-    costPrice: product.costPrice, shopId: null },
+  body: productUpdateBody(product, { stock }),
 });
 
 test('each stock change is recorded newest first with its direction, amounts, operator and time', async () => {
@@ -70,12 +69,12 @@ test('each stock change is recorded newest first with its direction, amounts, op
 test('an update that leaves the stock alone records nothing', async () => {
   const [product] = await products();
   const before = (await movements()).length;
-  await call('PUT', `/api/products/${product.id}`, { body: { name: '改名不改库存', stock: product.stock } });
+  await call('PUT', `/api/products/${product.id}`, { body: productUpdateBody(product, { name: '改名不改库存' }) });
   assert.equal((await movements()).length, before);
 });
 
 test('a new product with stock is recorded as stock in', async () => {
-  await call('POST', '/api/products', { body: { name: '新到磷肥', price: 50, unit: '袋', stock: 40, costPrice: 30 } });
+  await call('POST', '/api/products', { body: productCreateBody({ name: '新到磷肥', price: 50, unit: '袋', stock: 40, costPrice: 30 }) });
   const [newest] = await movements();
   assert.deepEqual([newest.productName, newest.operationType, newest.quantity, newest.beforeQuantity,
     newest.afterQuantity, newest.reason], ['新到磷肥', 'INCREMENT', 40, 0, 40, '新建商品']);
@@ -101,11 +100,11 @@ test('recognition answers the same record for any picture and refuses a body wit
       RECOGNISED_PRODUCT);
   }
   const refused = [
-    [{}, '缺少图片'],
+    [{}, '请求字段不正确：缺少字段 image'],
     [{ image: '' }, '缺少图片'],
-    [{ image: null }, '缺少图片'],
+    [{ image: null }, '请求字段不正确：image 应为 text'],
     [{ image: 'data:image/png;base64,AAAA' }, '图片必须是 Base64 文本'],
-    [{ image: 42 }, '图片必须是 Base64 文本'],
+    [{ image: 42 }, '请求字段不正确：image 应为 text'],
   ];
   for (const [body, message] of refused) {
     const { status, json } = await call('POST', '/api/ai/recognize-product', { body });

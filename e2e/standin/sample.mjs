@@ -26,6 +26,8 @@ const PRODUCTS = [
   ['蛋鸡饲料', '20kg', '袋', 'FEED', '正大', 62, 76, 8, 10, true],
   ['农用地膜', '1.2m×500m', '卷', 'OTHER', '', 55, 72, 30, 5, true],
   ['旧款杀菌剂', '200ml', '瓶', 'PESTICIDE', '', 9, 15, 0, 0, false],
+  // A product whose price was never set: the service sends no price at all.
+  ['散装谷子', '50kg', '公斤', 'SEED', '', null, null, 15, 5, true],
 ];
 
 // name, phone, region, address, type, tags, balance, shop name
@@ -47,6 +49,7 @@ function sampleProducts(store, shopId, pictureKey, rows = PRODUCTS) {
       specification: spec, weight: null, costPrice: cost, stock, stockAlert: alert,
       imageUrl: i === 0 ? pictureKey : null, isActive: active, createdAt: at, updatedAt: at,
     };
+    if (sell === null) delete product.sellPrice;
     store.products.set(product.id, product);
     return product;
   });
@@ -121,7 +124,8 @@ function sampleOrders(store, shopId, products, customers, receiptKey) {
     { notes: '送到大棚东头', deliveryDate: iso(ago(3)).slice(0, 10) });
   big.details = detailsFor(big, products, receiptKey);
   addOrder(store, shopId, c[1], ago(0, 1), 'PENDING', 'UNPAID', [[p[0], 4], [p[1], 10]]);
-  addOrder(store, shopId, c[2], ago(0, 3), 'CONFIRMED', 'PAID', [[p[4], 20]]);
+  // Written by another of the service's clients: its payment status in that client's own words.
+  addOrder(store, shopId, c[2], ago(0, 3), 'CONFIRMED', 'PARTIAL', [[p[4], 20]], { paymentStatus: 'partially_paid' });
   addOrder(store, shopId, c[3], ago(1), 'DELIVERED', 'PAID', [[p[8], 8]]);
   addOrder(store, shopId, c[5], ago(2), 'PROCESSING', 'PARTIAL', [[p[2], 30], [p[10], 4]]);
   addOrder(store, shopId, c[4], ago(6), 'COMPLETED', 'PAID', [[p[9], 3]]);
@@ -139,6 +143,7 @@ function sampleMembers(store, shopId) {
   });
 }
 
+// One task in each of the service's five statuses.
 function sampleTasks(store, shopId, driver) {
   const orders = [...store.orders.values()].filter((o) => o.shopId === shopId).slice(0, 3);
   const task = (number, status, ids, days) => ({
@@ -148,10 +153,14 @@ function sampleTasks(store, shopId, driver) {
     notes: '', batchItems: null, proofs: null, createdAt: ago(days + 1), updatedAt: ago(days),
     completedAt: status === 'completed' ? ago(days) : null, userId: driver.userId,
   });
-  for (const t of [task('DT0001', 'completed', [orders[0].id], 3), task('DT0002', 'assigned',
-    orders.slice(1).map((o) => o.id), 0)]) {
-    store.tasks.set(t.id, t);
-  }
+  const tasks = [
+    task('DT0001', 'completed', [orders[0].id], 3),
+    task('DT0002', 'pending', orders.slice(1).map((o) => o.id), 0),
+    task('DT0003', 'in_progress', [orders[1].id], 0),
+    task('DT0004', 'draft', [], -1),
+    task('DT0005', 'failed', [orders[2].id], 1),
+  ];
+  for (const t of tasks) store.tasks.set(t.id, t);
 }
 
 // Delivery slips photographed at the goods' arrival.
@@ -178,6 +187,8 @@ function sampleStockRecords(store, shopId, products, operator, vouchers) {
     entry(products[6], 'INCREMENT', 10, 2, 3, { supplierName: '卫士农机', batchNumber: 'B2026-12-07', reason: '补货',
       voucherImages: vouchers.slice(1) }),
     entry(products[9], 'INVENTORY', 0, 8, 2, { afterQuantity: 8, note: '月底盘点' }),
+    // Stamped by an older till in seconds since 1970, not milliseconds.
+    entry(products[10], 'INCREMENT', 20, 10, 25, { timestamp: Math.floor(ago(25) / 1000), reason: '旧系统导入' }),
   );
 }
 

@@ -12,6 +12,9 @@
 //   POST /__test/reset                               back to the sample shop
 //   POST /__test/seed {products, customers, orders}  replace the owner's lists with bulk data
 //   GET  /__test/requests, POST /__test/requests/clear   the request log
+//   GET  /__test/refusals, POST /__test/refusals/take    requests refused for a body outside the contract
+//   POST /__test/forms {keys, lists, numbers, optional, details, errors, noContent}   how answers are worded
+//   GET  /__test/records/<kind>[?email=]              a shop's records as held, in no answer form
 //   POST /__test/update {version}                    version named by the update manifest
 
 import { parseArgs } from 'node:util';

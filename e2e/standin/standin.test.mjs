@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
+import { orderUpdateBody, productUpdateBody } from '../lib/serviceBodies.mjs';
 import { createStandin } from './app.mjs';
+import { PLAIN } from './forms.mjs';
 import { SAMPLE_OWNER, seedSample } from './sample.mjs';
 
 let standin;
@@ -15,7 +17,11 @@ before(async () => {
   base = await standin.listen();
 });
 after(() => standin.close());
-beforeEach(() => seedSample(standin.store));
+beforeEach(() => {
+  seedSample(standin.store);
+  standin.forms.reset();
+  standin.refusals.length = 0;
+});
 
 async function call(method, path, { token, body, headers = {} } = {}) {
   const response = await fetch(`${base}${path}`, {
@@ -153,13 +159,12 @@ describe('records in the service form', () => {
 describe('changes', () => {
   test('a product created from the client body reads back with its service keys', async () => {
     const token = await signIn();
-    const body = { id: 'p-1', name: '新农药', description: null, price: 12, unit: '瓶', category: 'pesticide',
-      stock: 7, productCode: '6900001', costPrice: 8, updatedAt: Date.now() };
+    const body = { id: 'p-1', name: '新农药', price: 12, unit: '瓶', category: 'PESTICIDE',
+      stock: 7, productCode: '6900001', costPrice: 8, updatedAt: Date.now(), brand: '绿丰', stockAlert: 3 };
     const { status, json } = await call('POST', '/api/products', { token, body });
     assert.equal(status, 201);
-    assert.equal(json.sellPrice, 12);
-    assert.equal(json.barcode, '6900001');
-    assert.equal(json.category, 'PESTICIDE');
+    assert.deepEqual([json.sellPrice, json.barcode, json.brand, json.stockAlert, json.category],
+      [12, '6900001', '绿丰', 3, 'PESTICIDE']);
     assert.match(json.updatedAt, /Z$/);
     assert.equal((await call('POST', '/api/products', { token, body })).status, 409);
   });
@@ -167,9 +172,9 @@ describe('changes', () => {
   test('a stock change through an update is recorded as a movement; brand and threshold stay', async () => {
     const token = await signIn();
     const [product] = (await call('GET', '/api/products', { token })).json.products;
-    const body = { id: product.id, name: product.name, description: null, price: product.sellPrice,
-      unit: product.unit, category: product.category, stock: product.stock + 5, imageUrl: null,
-      specification: null, costPrice: null, shopId: null };
+    const body = productUpdateBody(product, { stock: product.stock + 5, costPrice: null });
+    delete body.brand;
+    delete body.stockAlert;
     const { json } = await call('PUT', `/api/products/${product.id}`, { token, body });
     assert.equal(json.stock, product.stock + 5);
     assert.equal(json.brand, product.brand);
@@ -195,23 +200,28 @@ describe('changes', () => {
     const id = created.json.id;
     const statusOnly = await call('PUT', `/api/orders/${id}`, { token, body: { status: 'cancelled' } });
     assert.deepEqual([statusOnly.json.status, statusOnly.json.totalAmount], ['CANCELLED', 36]);
-    const full = await call('PUT', `/api/orders/${id}`, { token, body: {
-      id, status: 'CONFIRMED', paymentStatus: 'PAID', paidAmount: 36, notes: '改',
+    const whole = orderUpdateBody(created.json, {
+      status: 'CONFIRMED', paymentStatus: 'PAID', paidAmount: 36, notes: '改', customerPhone: null,
       details: JSON.stringify({ deliveryBatches: [], other: 1 }),
       items: [{ id: created.json.items[0].id, productId: products[0].id, productName: products[0].name, price: 20,
         quantity: 3, unit: '瓶' }],
-    } });
+    });
+    const full = await call('PUT', `/api/orders/${id}`, { token, body: whole });
+    assert.equal(full.status, 200);
     assert.equal(full.json.items[0].subtotal, 60);
+    assert.equal(full.json.items[0].costPrice, 12, 'what the line held before stays');
+    assert.equal(full.json.customerPhone, null, 'a null in the whole body clears the value');
     assert.equal(JSON.parse(full.json.details).other, 1);
-    const broken = await call('PUT', `/api/orders/${id}`, { token, body: { details: '{not json' } });
+    const broken = await call('PUT', `/api/orders/${id}`, { token, body: { ...whole, details: '{not json' } });
     assert.equal(broken.status, 400);
-    assert.equal((await call('PUT', `/api/orders/${id}`, { token, body: { status: 'lost' } })).status, 400);
+    const elsewhere = await call('PUT', `/api/orders/${id}`, { token, body: { ...whole, id: 'another' } });
+    assert.equal(elsewhere.status, 400);
   });
 
   test('an order\'s public page answers without a token, with the order\'s typed text escaped', async () => {
     const token = await signIn();
     const [order] = (await call('GET', '/api/orders', { token })).json.orders;
-    await call('PUT', `/api/orders/${order.id}`, { token, body: { customerName: '<b>王</b>' } });
+    await call('PUT', `/api/orders/${order.id}`, { token, body: orderUpdateBody(order, { customerName: '<b>王</b>' }) });
     const response = await fetch(`${base}/order/${order.id}`);
     assert.equal(response.status, 200);
     assert.match(response.headers.get('content-type'), /^text\/html/);
@@ -319,5 +329,167 @@ describe('test controls and downloads', () => {
     const installer = Buffer.from(await (await fetch(manifest.url)).arrayBuffer());
     assert.equal(installer.length, manifest.size);
     assert.equal(createHash('sha256').update(installer).digest('hex'), manifest.sha256);
+  });
+});
+
+describe('the contract of the request bodies', () => {
+  async function firstOrder(token) {
+    const [order] = (await call('GET', '/api/orders', { token })).json.orders;
+    return order;
+  }
+
+  test('a body outside the contract is refused with the keys at fault, and kept for the tests', async () => {
+    const token = await signIn();
+    const order = await firstOrder(token);
+    const [product] = (await call('GET', '/api/products', { token })).json.products;
+    const whole = orderUpdateBody(order);
+    const line = { product_id: product.id, product_name: product.name, quantity: 1, unit_price: 2, cost_price: 1,
+      subtotal: 2 };
+    const create = { customer_id: order.customerId, status: 'pending', payment_status: 'unpaid', total_amount: 2,
+      paid_amount: 0, items: [line] };
+    const cases = [
+      ['POST', '/api/orders', { ...create, customer_id: undefined, customerId: order.customerId },
+        ['未知字段 customerId', '缺少字段 customer_id']],
+      ['POST', '/api/orders', { ...create, status: 'PENDING' }, ['status 应为']],
+      ['POST', '/api/orders', { ...create, items: [{ ...line, unitPrice: 2, unit_price: undefined }] },
+        ['未知字段 items[0].unitPrice', '缺少字段 items[0].unit_price']],
+      ['PUT', `/api/orders/${order.id}`, { ...whole, customer_phone: '1' }, ['未知字段 customer_phone']],
+      ['PUT', `/api/orders/${order.id}`, { ...whole, status: 'cancelled' }, ['status 应为']],
+      ['PUT', `/api/orders/${order.id}`, { ...whole, details: undefined }, ['缺少字段 details']],
+      ['PUT', `/api/orders/${order.id}`, { status: 'CANCELLED' }, ['status 应为']],
+      ['PUT', `/api/orders/${order.id}`, { notes: '只改备注' }, ['缺少字段 id', '缺少字段 items']],
+      ['PUT', `/api/products/${product.id}`, productUpdateBody(product, { price: '12' }), ['price 应为 number']],
+      ['PUT', `/api/products/${product.id}`, productUpdateBody(product, { sell_price: 12 }), ['未知字段 sell_price']],
+      ['POST', '/api/customers', { name: '新客户', tags: ['vip'] }, ['未知字段 tags']],
+      ['PUT', `/api/customers/${order.customerId}`, { shop_name: '店' }, ['未知字段 shop_name']],
+      ['POST', '/api/auth/logout', { token: 'x' }, ['未知字段 token']],
+      ['DELETE', `/api/orders/${order.id}`, { reason: 'x' }, ['未知字段 reason']],
+      ['POST', '/api/feedback', { content: 'x', platform: 'Linux', category: 'bug', images: [1] }, ['images[0] 应为 text']],
+    ];
+    for (const [method, path, body, problems] of cases) {
+      const { status, json } = await call(method, path, { token, body: JSON.parse(JSON.stringify(body)) });
+      assert.equal(status, 400, `${method} ${path} ${JSON.stringify(body)}`);
+      for (const problem of problems) assert.ok(json.message.includes(problem), `${json.message} names ${problem}`);
+    }
+    assert.equal(standin.refusals.length, cases.length);
+    assert.deepEqual(standin.refusals[0].refused, ['未知字段 customerId', '缺少字段 customer_id']);
+    const { refusals } = (await call('POST', '/__test/refusals/take', { body: {} })).json;
+    assert.equal(refusals.length, cases.length);
+    assert.equal(standin.refusals.length, 0, 'taking empties the list');
+  });
+
+  test('the keys the client adds where it was left to choose are taken', async () => {
+    const token = await signIn();
+    const order = await firstOrder(token);
+    const [product] = (await call('GET', '/api/products', { token })).json.products;
+    const changed = await call('PUT', `/api/orders/${order.id}`, { token,
+      body: orderUpdateBody(order, { deliveryDate: '2027-01-02' }) });
+    assert.equal(changed.json.deliveryDate, '2027-01-02');
+    const billing = orderUpdateBody(order);
+    delete billing.customerPhone;
+    delete billing.address;
+    assert.equal((await call('PUT', `/api/orders/${order.id}`, { token, body: billing })).status, 200,
+      'the billing form leaves out phone and address');
+    const product2 = await call('PUT', `/api/products/${product.id}`, { token,
+      body: productUpdateBody(product, { brand: '新牌', stockAlert: 2, productCode: '123' }) });
+    assert.deepEqual([product2.json.brand, product2.json.stockAlert, product2.json.barcode], ['新牌', 2, '123']);
+    const shop = (await call('GET', '/api/shops/my', { token })).json;
+    assert.equal((await call('PUT', `/api/shops/${shop.id}`, { token, body: { name: shop.name, description: '新' } })).status, 200);
+    assert.equal(standin.refusals.length, 0);
+  });
+
+  test('an upload carries its file and nothing else', async () => {
+    const token = await signIn();
+    const form = new FormData();
+    form.append('file', new Blob([Buffer.from([1, 2, 3])], { type: 'image/png' }), 'a.png');
+    form.append('shopId', 'x');
+    const response = await fetch(`${base}/api/upload/image`, { method: 'POST', headers: { Authorization: `Bearer ${token}` }, body: form });
+    assert.equal(response.status, 400);
+    assert.match((await response.json()).message, /未知表单项 shopId/);
+  });
+});
+
+describe('answer forms', () => {
+  const setForms = (forms) => call('POST', '/__test/forms', { body: forms });
+
+  test('records take each form, and the records control keeps the service form', async () => {
+    const token = await signIn();
+    const plain = (await call('GET', '/api/products', { token })).json.products;
+    const urea = plain.find((p) => p.name === '尿素');
+    const read = async (forms) => {
+      await setForms({ ...PLAIN, ...forms });
+      return (await call('GET', '/api/products', { token })).json;
+    };
+    const snake = (await read({ keys: 'snake' })).products.find((p) => p.id === urea.id);
+    assert.deepEqual([snake.sell_price, snake.stock_alert, snake.is_active, 'sellPrice' in snake], [115, 20, true, false]);
+    const bare = await read({ lists: 'bare' });
+    assert.ok(Array.isArray(bare) && bare.length === plain.length);
+    const text = (await read({ numbers: 'text' })).products.find((p) => p.id === urea.id);
+    assert.deepEqual([text.sellPrice, text.stock, text.isActive], ['115', '20', true]);
+    const sparse = (await read({ optional: 'left-out' })).products;
+    assert.ok(sparse.every((p) => Object.values(p).every((v) => v !== null && v !== '') && p.isActive !== true));
+    assert.equal(sparse.find((p) => p.name === '散装谷子').sellPrice, undefined, 'the sample has a product without a price');
+    assert.equal((await call('GET', '/__test/records/products')).json.products.length, 13);
+  });
+
+  test('the details document comes as text or as an object, its own keys unchanged', async () => {
+    const token = await signIn();
+    await setForms({ details: 'object', keys: 'snake' });
+    const { orders } = (await call('GET', '/api/orders', { token })).json;
+    const held = orders.find((o) => o.details);
+    assert.equal(typeof held.details, 'object');
+    assert.ok(Array.isArray(held.details.deliveryBatches), 'the document keeps its camelCase keys');
+    assert.ok(held.payment_status && held.order_number);
+  });
+
+  test('the sign-in answer names its token under the other key the client reads', async () => {
+    await setForms({ keys: 'snake', numbers: 'text' });
+    const { json } = await call('POST', '/api/auth/login', { body: SAMPLE_OWNER });
+    assert.equal(typeof json.token, 'string');
+    assert.equal(json.access_token, undefined);
+    assert.equal(typeof json.refresh_token, 'string');
+    assert.equal((await call('GET', '/api/auth/me', { token: json.token })).json.created_at.length > 0, true);
+  });
+
+  test('an error has each body form, a 401 too', async () => {
+    const wrong = { email: SAMPLE_OWNER.email, password: 'wrong-one' };
+    const cases = [
+      ['message', 'application/json', '{"message":"邮箱或密码错误"}'],
+      ['msg', 'application/json', '{"msg":"邮箱或密码错误"}'],
+      ['error', 'application/json', '{"error":"邮箱或密码错误"}'],
+      ['detail', 'application/json', '{"detail":"邮箱或密码错误"}'],
+      ['html', 'text/html', /^<!DOCTYPE html>.*<p>邮箱或密码错误<\/p>/],
+      ['empty', 'application/json', ''],
+    ];
+    for (const [errors, type, body] of cases) {
+      await setForms({ errors });
+      for (const [path, options, status] of [['/api/auth/login', { body: wrong }, 400], ['/api/products', {}, 401]]) {
+        const response = await fetch(`${base}${path}`, {
+          method: options.body ? 'POST' : 'GET', headers: { 'Content-Type': 'application/json' },
+          body: options.body && JSON.stringify(options.body),
+        });
+        assert.equal(response.status, status);
+        assert.ok(response.headers.get('content-type').startsWith(type), errors);
+        const text = await response.text();
+        if (status === 400) {
+          if (body instanceof RegExp) assert.match(text, body);
+          else assert.equal(text, body);
+        }
+      }
+    }
+    const control = await call('POST', '/__test/forms', { body: { errors: 'xml' } });
+    assert.deepEqual([control.status, typeof control.json.message], [400, 'string'], 'the controls answer plainly');
+  });
+
+  test('the routes whose answer the client can do without answer 204, the others keep their body', async () => {
+    const token = await signIn();
+    await setForms({ noContent: true });
+    const [order] = (await call('GET', '/api/orders', { token })).json.orders;
+    const changed = await call('PUT', `/api/orders/${order.id}`, { token, body: { status: 'confirmed' } });
+    assert.deepEqual([changed.status, changed.json], [204, null]);
+    assert.equal((await call('DELETE', `/api/orders/${order.id}`, { token })).status, 204);
+    const created = await call('POST', '/api/customers', { token, body: { name: '新客户' } });
+    assert.equal(created.status, 201);
+    assert.equal(created.json.name, '新客户');
   });
 });

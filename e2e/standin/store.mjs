@@ -8,12 +8,6 @@ import { HttpError } from './http.mjs';
 export const newId = () => randomUUID();
 export const nowIso = () => new Date().toISOString();
 
-// Reads a value sent under either of two spellings (the client mixes them).
-export const pick = (body, ...keys) => {
-  for (const key of keys) if (body[key] !== undefined) return body[key];
-  return undefined;
-};
-
 export function hashPassword(password) {
   const salt = randomBytes(16);
   const hash = scryptSync(password, salt, 32, { N: 1024 });

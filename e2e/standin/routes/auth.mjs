@@ -115,9 +115,9 @@ function updateProfile(store, { user, body }) {
 }
 
 export function authRoutes(route) {
-  route('POST', '/auth/register', register, { open: true });
-  route('POST', '/auth/login', login, { open: true });
-  route('POST', '/auth/logout', logout, { open: true });
+  route('POST', '/auth/register', register, { open: true, signIn: true });
+  route('POST', '/auth/login', login, { open: true, signIn: true });
+  route('POST', '/auth/logout', logout, { open: true, mayBeEmpty: true });
   route('GET', '/auth/me', me);
   route('PUT', '/auth/profile', updateProfile);
 }

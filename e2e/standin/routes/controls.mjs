@@ -132,7 +132,7 @@ const count = (value) => {
   return Number.isInteger(n) && n >= 0 && n <= 100000 ? n : fail(400, 'counts must be whole numbers');
 };
 
-export function controlRoutes(root, { store, holds, failures, answers, log, settings }) {
+export function controlRoutes(root, { store, holds, failures, answers, forms, log, refusals, settings }) {
   const control = (method, path, handler) => root(method, `/__test${path}`, handler, { open: true, control: true });
   control('POST', '/hold', (s, { body }) => {
     holds.hold(pathList(body));
@@ -163,7 +163,9 @@ export function controlRoutes(root, { store, holds, failures, answers, log, sett
     holds.release();
     failures.clear();
     answers.clear();
+    forms.reset();
     log.length = 0;
+    refusals.length = 0;
     seedSample(store);
     return [200, { ok: true }];
   });
@@ -173,7 +175,21 @@ export function controlRoutes(root, { store, holds, failures, answers, log, sett
     const counts = { products: count(body.products), customers: count(body.customers), orders: count(body.orders) };
     return [200, seedBulk(store, user.shopId, counts)];
   });
+  // How the service words its answers from now on: { keys, lists, numbers, optional, details, errors, noContent }.
+  control('POST', '/forms', (s, { body }) => [200, { forms: forms.set(body) }]);
+  // A shop's records as the service holds them, in no answer form: what the tests compare the pages with.
+  control('GET', '/records/:kind', (s, { params, query }) => {
+    const email = String(query.get('email') ?? SAMPLE_OWNER.email).toLowerCase();
+    const user = [...store.users.values()].find((u) => u.email === email) ?? fail(404, 'no such user');
+    const kinds = { products: store.products, customers: store.customers, orders: store.orders, tasks: store.tasks };
+    const records = params.kind === 'stock-records' ? store.stockRecords
+      : [...(kinds[params.kind] ?? fail(404, `no records of kind ${params.kind}`)).values()];
+    return [200, { [params.kind]: records.filter((r) => r.shopId === user.shopId) }];
+  });
   control('GET', '/requests', () => [200, { requests: log }]);
+  // The requests refused for a body outside the contract, each with the keys at fault; "take" empties the list.
+  control('GET', '/refusals', () => [200, { refusals }]);
+  control('POST', '/refusals/take', () => [200, { refusals: refusals.splice(0) }]);
   control('POST', '/requests/clear', () => {
     log.length = 0;
     return [200, { ok: true }];

@@ -2,33 +2,16 @@
 // the order figures are worked out from the shop's orders at answer time.
 
 import { fail } from '../http.mjs';
-import { listOfShop, newId, pick, recordOfShop } from '../store.mjs';
+import { listOfShop, newId, recordOfShop } from '../store.mjs';
 
 const MISSING = '客户不存在';
-const TEXT_KEYS = [
-  ['phone', 'phone'],
-  ['address', 'address'],
-  ['region', 'region'],
-  ['notes', 'notes'],
-  ['type', 'type'],
-  ['avatarUrl', 'avatar_url'],
-  ['shopName', 'shop_name'],
-  ['shopAddress', 'shop_address'],
-];
+const TEXT_KEYS = ['phone', 'address', 'region', 'notes'];
 
+// The body was checked against the contract: the name and four texts at most.
 function applyBody(customer, body) {
-  if (body.name !== undefined) customer.name = String(body.name ?? '').trim();
-  for (const [camel, snake] of TEXT_KEYS) {
-    const value = pick(body, camel, snake);
-    if (value !== undefined) customer[camel] = value === null ? null : String(value);
-  }
-  if (body.tags !== undefined) {
-    customer.tags = Array.isArray(body.tags) ? body.tags.map(String) : fail(400, 'tags 必须是列表');
-  }
-  const balance = body.balance;
-  if (balance !== undefined) {
-    const n = Number(balance);
-    customer.balance = Number.isFinite(n) ? n : fail(400, '数值格式不正确');
+  if (body.name !== undefined) customer.name = body.name.trim();
+  for (const key of TEXT_KEYS) {
+    if (body[key] !== undefined) customer[key] = body[key];
   }
 }
 
@@ -63,7 +46,7 @@ function get(store, { shop, params }) {
 function create(store, { shop, body }) {
   const at = Date.now();
   const customer = {
-    id: body.id ? String(body.id) : newId(),
+    id: newId(),
     shopId: shop.id,
     name: '',
     tags: [],
@@ -71,7 +54,6 @@ function create(store, { shop, body }) {
     createdAt: at,
     updatedAt: at,
   };
-  if (store.customers.has(customer.id)) fail(409, '客户编号已存在');
   applyBody(customer, body);
   if (!customer.name) fail(400, '客户姓名不能为空');
   store.customers.set(customer.id, customer);
@@ -94,9 +76,9 @@ function remove(store, { shop, params }) {
 }
 
 export function customerRoutes(route) {
-  route('GET', '/customers', list);
+  route('GET', '/customers', list, { list: 'customers' });
   route('POST', '/customers', create);
   route('GET', '/customers/:id', get);
-  route('PUT', '/customers/:id', update);
-  route('DELETE', '/customers/:id', remove);
+  route('PUT', '/customers/:id', update, { mayBeEmpty: true });
+  route('DELETE', '/customers/:id', remove, { mayBeEmpty: true });
 }

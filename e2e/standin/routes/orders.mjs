@@ -1,27 +1,13 @@
 // Orders of the signed-in user's shop. Created from the client's snake_case
-// body, updated from its camelCase body or a status-only body; statuses are
-// kept in upper case, times as ISO 8601 text.
+// body, changed by its camelCase whole-order body or a status-only body (the
+// contract checked each before it got here); statuses are kept in upper case,
+// times as ISO 8601 text.
 
 import { fail } from '../http.mjs';
-import { listOfShop, newId, nowIso, pick, recordOfShop } from '../store.mjs';
+import { listOfShop, newId, nowIso, recordOfShop } from '../store.mjs';
 
 const MISSING = '订单不存在';
-const STATUSES = ['PENDING', 'CONFIRMED', 'PROCESSING', 'SHIPPED', 'SHIPPING', 'DELIVERED', 'COMPLETED',
-  'CANCELLED', 'RETURNED'];
-const PAYMENT = { UNPAID: 'UNPAID', PARTIAL: 'PARTIAL', PARTIALLY_PAID: 'PARTIAL', PAID: 'PAID' };
-
-const amount = (value, fallback = 0) => {
-  if (value === undefined || value === null || value === '') return fallback;
-  const n = Number(value);
-  return Number.isFinite(n) ? n : fail(400, '金额格式不正确');
-};
-
-const status = (value) => {
-  const upper = String(value ?? 'PENDING').toUpperCase();
-  return STATUSES.includes(upper) ? upper : fail(400, '订单状态无效');
-};
-
-const paymentStatus = (value) => PAYMENT[String(value ?? 'UNPAID').toUpperCase()] ?? fail(400, '付款状态无效');
+const stored = (status) => status.toUpperCase();
 
 // The details document travels as JSON text; an object is accepted and stored as text.
 function detailsText(value) {
@@ -43,22 +29,24 @@ export function orderNumber(store, at = new Date()) {
   return `SO${day}${String(store.orderCounter).padStart(4, '0')}`;
 }
 
+// A line of the create body, or of the whole-order body (whose lines name
+// their price only; what the service knew of the line before is kept).
 function makeItem(store, orderId, line, previous) {
-  const productId = String(pick(line, 'productId', 'product_id') ?? '');
+  const created = line.product_id !== undefined;
+  const productId = created ? line.product_id : line.productId;
   const product = store.products.get(productId);
-  const quantity = amount(line.quantity);
-  const unitPrice = amount(pick(line, 'unitPrice', 'unit_price', 'price'));
+  const unitPrice = created ? line.unit_price : line.price;
   return {
-    id: line.id ? String(line.id) : newId(),
+    id: line.id ?? newId(),
     orderId,
     productId,
-    productName: pick(line, 'productName', 'product_name') ?? product?.name ?? '',
-    spec: pick(line, 'spec', 'specification') ?? previous?.spec ?? product?.specification ?? null,
+    productName: (created ? line.product_name : line.productName) || product?.name || '',
+    spec: (created ? line.spec : undefined) ?? previous?.spec ?? product?.specification ?? null,
     unit: line.unit ?? previous?.unit ?? product?.unit ?? '',
-    quantity,
+    quantity: line.quantity,
     unitPrice,
-    costPrice: amount(pick(line, 'costPrice', 'cost_price'), previous?.costPrice ?? product?.costPrice ?? 0),
-    subtotal: amount(line.subtotal, quantity * unitPrice),
+    costPrice: (created ? line.cost_price : undefined) ?? previous?.costPrice ?? product?.costPrice ?? 0,
+    subtotal: created ? line.subtotal : Math.round(line.quantity * unitPrice * 100) / 100,
     productImageUrl: previous?.productImageUrl ?? product?.imageUrl ?? null,
   };
 }
@@ -80,69 +68,65 @@ function get(store, { shop, params }) {
 }
 
 function create(store, { shop, body }) {
-  const customerId = pick(body, 'customer_id', 'customerId') ?? null;
-  const customer = customerOf(store, shop.id, customerId);
-  const items = pick(body, 'items', 'orderItems') ?? [];
-  if (!Array.isArray(items) || items.length === 0) fail(400, '订单至少需要一个商品');
+  const customer = customerOf(store, shop.id, body.customer_id);
+  if (body.items.length === 0) fail(400, '订单至少需要一个商品');
   const at = nowIso();
   const id = newId();
   const order = {
     id,
     orderNumber: orderNumber(store),
     shopId: shop.id,
-    customerId,
-    customerName: pick(body, 'customer_name', 'customerName') ?? customer?.name ?? '',
-    customerPhone: customer?.phone ?? null,
-    address: pick(body, 'delivery_address', 'address') ?? customer?.address ?? null,
-    status: status(body.status),
-    paymentStatus: paymentStatus(pick(body, 'payment_status', 'paymentStatus')),
-    totalAmount: amount(pick(body, 'total_amount', 'totalAmount')),
-    paidAmount: amount(pick(body, 'paid_amount', 'paidAmount')),
-    discount: amount(body.discount),
+    customerId: body.customer_id,
+    customerName: body.customer_name ?? customer?.name ?? '',
+    customerPhone: customer?.phone || null,
+    address: customer?.address || null,
+    status: stored(body.status),
+    paymentStatus: stored(body.payment_status),
+    totalAmount: body.total_amount,
+    paidAmount: body.paid_amount,
+    discount: 0,
     notes: body.notes ?? '',
-    deliveryDate: pick(body, 'delivery_date', 'deliveryDate') ?? null,
-    details: detailsText(body.details),
+    deliveryDate: body.delivery_date ?? null,
+    details: null,
     items: [],
     orderDate: at,
     createdAt: at,
     updatedAt: at,
   };
-  order.items = items.map((line) => makeItem(store, id, line));
+  order.items = body.items.map((line) => makeItem(store, id, line));
   store.orders.set(id, order);
   return [201, order];
 }
 
-// The full body replaces what it carries; a body with only `status` changes the status.
+// The whole body replaces every field it carries, a null included, as a strict
+// service does; a body with only `status` changes the status.
 function update(store, { shop, params, body }) {
   const order = recordOfShop(store.orders, params.id, shop.id, MISSING);
-  const draft = { ...order };
-  const set = (key, value) => {
-    if (value !== undefined) draft[key] = value;
-  };
-  if (body.status !== undefined) draft.status = status(body.status);
-  const pay = pick(body, 'paymentStatus', 'payment_status');
-  if (pay !== undefined) draft.paymentStatus = paymentStatus(pay);
-  const customerId = pick(body, 'customerId', 'customer_id');
-  if (customerId !== undefined) customerOf(store, shop.id, customerId);
-  set('customerId', customerId);
-  set('customerName', pick(body, 'customerName', 'customer_name'));
-  set('customerPhone', pick(body, 'customerPhone', 'customer_phone'));
-  set('address', pick(body, 'address', 'delivery_address'));
-  set('orderNumber', pick(body, 'orderNumber', 'order_number'));
-  set('notes', body.notes);
-  set('orderDate', pick(body, 'orderDate', 'order_date'));
-  set('deliveryDate', pick(body, 'deliveryDate', 'delivery_date'));
-  const total = pick(body, 'totalAmount', 'total_amount');
-  if (total !== undefined) draft.totalAmount = amount(total);
-  const paid = pick(body, 'paidAmount', 'paid_amount');
-  if (paid !== undefined) draft.paidAmount = amount(paid);
-  if (body.details !== undefined) draft.details = detailsText(body.details);
-  if (body.items !== undefined) {
-    if (!Array.isArray(body.items)) fail(400, '订单商品必须是列表');
-    const previous = new Map(order.items.map((item) => [item.id, item]));
-    draft.items = body.items.map((line) => makeItem(store, order.id, line, previous.get(line.id)));
+  if (Object.keys(body).length === 1) {
+    Object.assign(order, { status: stored(body.status), updatedAt: nowIso() });
+    return [200, order];
   }
-  Object.assign(order, draft, { id: order.id, shopId: shop.id, updatedAt: nowIso() });
+  if (body.id !== order.id) fail(400, '订单编号与地址不符');
+  if (body.customerId) customerOf(store, shop.id, body.customerId);
+  const previous = new Map(order.items.map((item) => [item.id, item]));
+  const changes = {
+    orderNumber: body.orderNumber,
+    customerId: body.customerId,
+    customerName: body.customerName,
+    customerPhone: body.customerPhone,
+    address: body.address,
+    totalAmount: body.totalAmount,
+    orderDate: body.orderDate,
+    status: stored(body.status),
+    paymentStatus: stored(body.paymentStatus),
+    paidAmount: body.paidAmount,
+    notes: body.notes,
+    deliveryDate: body.deliveryDate,
+    details: detailsText(body.details),
+    items: body.items.map((line) => makeItem(store, order.id, line, previous.get(line.id))),
+  };
+  for (const [key, value] of Object.entries(changes)) if (value !== undefined) order[key] = value;
+  order.updatedAt = nowIso();
   return [200, order];
 }
 
@@ -153,9 +137,9 @@ function remove(store, { shop, params }) {
 }
 
 export function orderRoutes(route) {
-  route('GET', '/orders', list);
+  route('GET', '/orders', list, { list: 'orders' });
   route('POST', '/orders', create);
   route('GET', '/orders/:id', get);
-  route('PUT', '/orders/:id', update);
-  route('DELETE', '/orders/:id', remove);
+  route('PUT', '/orders/:id', update, { mayBeEmpty: true });
+  route('DELETE', '/orders/:id', remove, { mayBeEmpty: true });
 }

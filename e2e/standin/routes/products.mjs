@@ -2,45 +2,25 @@
 // is recorded as a stock movement.
 
 import { fail } from '../http.mjs';
-import { listOfShop, newId, nowIso, pick, recordOfShop } from '../store.mjs';
+import { listOfShop, nowIso, recordOfShop } from '../store.mjs';
 import { recordStockMovement } from './stock.mjs';
 
-export const CATEGORIES = ['PESTICIDE', 'FERTILIZER', 'SEED', 'TOOL', 'FEED', 'OTHER'];
 const MISSING = '商品不存在';
 
-// A key the body leaves out changes nothing; null or empty text clears the value.
-const toNumber = (value) => {
-  if (value === undefined) return undefined;
-  if (value === null || value === '') return null;
-  const n = Number(value);
-  return Number.isFinite(n) ? n : fail(400, '数值格式不正确');
+// The body's keys as the service stores them. A key the body leaves out
+// changes nothing; null clears the value. The body itself was checked against
+// the contract before it got here.
+const STORED_AS = {
+  name: 'name', description: 'description', price: 'sellPrice', unit: 'unit', category: 'category', stock: 'stock',
+  imageUrl: 'imageUrl', specification: 'specification', productCode: 'barcode', costPrice: 'costPrice',
+  brand: 'brand', stockAlert: 'stockAlert',
 };
 
-// Maps a create or update body (camelCase, snake_case accepted) onto the
-// stored product; only keys the body carries are changed.
 function applyBody(product, body) {
-  const set = (key, value) => {
-    if (value !== undefined) product[key] = value;
-  };
-  set('name', body.name === undefined ? undefined : String(body.name ?? '').trim());
-  set('description', body.description);
-  set('sellPrice', toNumber(pick(body, 'price', 'sellPrice', 'sell_price')));
-  set('unit', body.unit);
-  const category = body.category;
-  if (category !== undefined) {
-    product.category = CATEGORIES.includes(String(category).toUpperCase())
-      ? String(category).toUpperCase()
-      : 'OTHER';
+  for (const [key, stored] of Object.entries(STORED_AS)) {
+    if (body[key] !== undefined) product[stored] = body[key];
   }
-  set('stock', toNumber(body.stock));
-  set('imageUrl', pick(body, 'imageUrl', 'image_url'));
-  set('specification', pick(body, 'specification', 'spec'));
-  set('barcode', pick(body, 'productCode', 'barcode'));
-  set('costPrice', toNumber(pick(body, 'costPrice', 'cost_price')));
-  set('brand', body.brand);
-  set('stockAlert', toNumber(pick(body, 'stockAlert', 'stock_alert')));
-  set('isActive', pick(body, 'isActive', 'is_active'));
-  set('weight', toNumber(body.weight));
+  if (typeof product.name === 'string') product.name = product.name.trim();
 }
 
 function list(store, { shop }) {
@@ -52,7 +32,8 @@ function get(store, { shop, params }) {
 }
 
 function create(store, { shop, user, body }) {
-  const id = body.id ? String(body.id) : newId();
+  const { id } = body;
+  if (!id) fail(400, '商品编号不能为空');
   if (store.products.has(id)) fail(409, '商品编号已存在');
   const at = nowIso();
   const product = {
@@ -70,6 +51,7 @@ function create(store, { shop, user, body }) {
 
 function update(store, { shop, user, params, body }) {
   const product = recordOfShop(store.products, params.id, shop.id, MISSING);
+  if (body.id !== product.id) fail(400, '商品编号与地址不符');
   const before = product.stock;
   const draft = { ...product };
   applyBody(draft, body);
@@ -86,9 +68,9 @@ function remove(store, { shop, params }) {
 }
 
 export function productRoutes(route) {
-  route('GET', '/products', list);
+  route('GET', '/products', list, { list: 'products' });
   route('POST', '/products', create);
   route('GET', '/products/:id', get);
   route('PUT', '/products/:id', update);
-  route('DELETE', '/products/:id', remove);
+  route('DELETE', '/products/:id', remove, { mayBeEmpty: true });
 }

@@ -51,8 +51,8 @@ function changeRole(store, { shop, user, params, body }) {
 
 export function shopRoutes(route) {
   route('GET', '/shops/my', myShop);
-  route('DELETE', '/shops/members/:memberId', removeMember);
-  route('PATCH', '/shops/members/:memberId', changeRole);
-  route('PUT', '/shops/:id', updateShop);
-  route('GET', '/shops/:id/members', members);
+  route('DELETE', '/shops/members/:memberId', removeMember, { mayBeEmpty: true });
+  route('PATCH', '/shops/members/:memberId', changeRole, { mayBeEmpty: true });
+  route('PUT', '/shops/:id', updateShop, { mayBeEmpty: true });
+  route('GET', '/shops/:id/members', members, { list: 'members' });
 }

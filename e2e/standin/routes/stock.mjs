@@ -42,5 +42,5 @@ function stockRecords(store, { shop, query }) {
 }
 
 export function stockRoutes(route) {
-  route('GET', '/stock-records', stockRecords);
+  route('GET', '/stock-records', stockRecords, { list: 'records' });
 }

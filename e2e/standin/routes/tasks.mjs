@@ -1,10 +1,10 @@
-// Delivery tasks planned on the service (times in epoch milliseconds).
+// Delivery tasks planned on the service (times in epoch milliseconds), with
+// the five statuses the service gives them: draft, pending, in_progress,
+// completed, failed.
 
-import { fail } from '../http.mjs';
 import { listOfShop, recordOfShop } from '../store.mjs';
 
 const MISSING = '配送任务不存在';
-const STATUSES = ['draft', 'assigned', 'in_progress', 'completed', 'cancelled'];
 const EDITABLE = ['status', 'notes', 'driverId', 'driverName', 'driverPhone', 'scheduledDate', 'scheduledTime',
   'priority', 'proofs', 'batchItems'];
 
@@ -18,7 +18,6 @@ function get(store, { shop, params }) {
 
 function update(store, { shop, params, body }) {
   const task = recordOfShop(store.tasks, params.id, shop.id, MISSING);
-  if (body.status !== undefined && !STATUSES.includes(body.status)) fail(400, '任务状态无效');
   for (const key of EDITABLE) {
     if (body[key] !== undefined) task[key] = body[key];
   }
@@ -28,7 +27,7 @@ function update(store, { shop, params, body }) {
 }
 
 export function taskRoutes(route) {
-  route('GET', '/tasks', list);
+  route('GET', '/tasks', list, { list: 'tasks' });
   route('GET', '/tasks/:id', get);
   route('PATCH', '/tasks/:id', update);
 }

@@ -1,7 +1,7 @@
 // Picture uploads and the image store that serves them back under
 // "/minio/cropvel-images/<key>".
 
-import { fail, readBody } from '../http.mjs';
+import { Refusal, fail, readBody } from '../http.mjs';
 import { parseMultipart } from '../multipart.mjs';
 import { newId } from '../store.mjs';
 
@@ -17,7 +17,10 @@ function safeName(filename) {
 
 async function filePart(req) {
   const body = await readBody(req, UPLOAD_LIMIT);
-  const file = parseMultipart(req.headers['content-type'], body).find((p) => p.name === 'file');
+  const parts = parseMultipart(req.headers['content-type'], body);
+  const others = parts.filter((p) => p.name !== 'file').map((p) => `未知表单项 ${p.name}`);
+  if (others.length > 0) throw new Refusal(others);
+  const file = parts.find((p) => p.name === 'file');
   if (!file || file.filename === undefined) fail(400, '缺少上传文件');
   if (file.data.length === 0) fail(400, '上传文件为空');
   return file;

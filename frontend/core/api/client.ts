@@ -1,7 +1,7 @@
 // The front end's only client of the merchant service. One instance,
 // `apiClient`, is shared by every page; it holds nothing but the token and the
 // signed-in user's shop.
-import { asObject, firstNonEmpty, listOf } from './fields';
+import { asObject, firstId, firstNonEmpty, isRecord, listOf } from './fields';
 import {
   normalizeCustomer,
   normalizeOrder,
@@ -41,12 +41,14 @@ export const FEEDBACK_PLATFORM = 'Linux';
 const json = (method: string, body?: unknown): JsonInit =>
   body === undefined ? { method } : { method, body: JSON.stringify(body) };
 
-function withToken(answer: ServiceObject): AuthAnswer {
-  return { ...answer, token: firstNonEmpty(answer, 'accessToken', 'token') as string };
+// An answer that is no object (null, a list, a text) holds no token and no shop.
+function withToken(answer: unknown): AuthAnswer {
+  const fields = asObject(answer);
+  return { ...fields, token: firstNonEmpty(fields, 'accessToken', 'token') as string };
 }
 
-function shopIdOf(shop: ServiceObject): string | undefined {
-  return (firstNonEmpty(shop, 'id', 'shopId') || undefined) as string | undefined;
+function shopIdOf(shop: unknown): string | undefined {
+  return firstId(asObject(shop), 'id', 'shopId') || undefined;
 }
 
 export class ApiClient implements TokenHolder {
@@ -207,8 +209,8 @@ export class ApiClient implements TokenHolder {
 
   async getOrder(id: string): Promise<Order> {
     const answer = asObject(await this.request(`/orders/${id}`));
-    const items = [answer.items, answer.orderItems].find(Array.isArray) ?? [];
-    return { ...normalizeOrder(answer), items: (items as ServiceObject[]).map(normalizeOrderItem) };
+    const items: unknown[] = [answer.items, answer.orderItems].find(Array.isArray) ?? [];
+    return { ...normalizeOrder(answer), items: items.filter(isRecord).map(normalizeOrderItem) };
   }
 
   createOrder<T = ServiceObject>(body: object): Promise<T> {

@@ -47,8 +47,8 @@ describe('order status mapping', () => {
     expect(normalizeOrder(fields).payment_status).toBe(expected);
   });
 
-  it('fails the read of a status that is not text', () => {
-    expect(() => normalizeOrder({ status: 3 })).toThrow();
+  it.each([3, true, ['PAID'], { value: 'paid' }])('reads a status %j that is not text as the default', (raw) => {
+    expect(normalizeOrder({ status: raw, paymentStatus: raw })).toMatchObject({ status: 'pending', payment_status: 'unpaid' });
   });
 });
 
@@ -83,8 +83,9 @@ describe('normalizeOrder', () => {
     );
   });
 
-  it('makes a non-numeric amount NaN instead of failing', () => {
-    expect(normalizeOrder({ totalAmount: 'abc' }).total_amount).toBeNaN();
+  it('gives a non-numeric amount its default, passing to the next key', () => {
+    expect(normalizeOrder({ totalAmount: 'abc' }).total_amount).toBe(0);
+    expect(normalizeOrder({ totalAmount: 'abc', total_amount: '7.5' }).total_amount).toBe(7.5);
   });
 });
 
@@ -174,8 +175,16 @@ describe('user and customer times', () => {
     expect(normalizeUser({}).created_at).toBe(NOW.toISOString());
   });
 
-  it('fails the read of a time that is not a count of milliseconds', () => {
-    expect(() => normalizeCustomer({ createdAt: 'yesterday' })).toThrow();
+  it.each([
+    [{ createdAt: '2023-03-04T05:06:07.000Z' }, '2023-03-04T05:06:07.000Z'],
+    [{ createdAt: 'yesterday' }, NOW.toISOString()],
+    [{ createdAt: 'yesterday', created_at: '2020-01-01' }, '2020-01-01'],
+    [{ createdAt: { at: 1 } }, NOW.toISOString()],
+    [{ createdAt: 1e300 }, NOW.toISOString()],
+    [{ created_at: 1714550400000 }, '2024-05-01T08:00:00.000Z'],
+  ])('reads the time of %j as %s, never failing', (fields, expected) => {
+    expect(normalizeUser(fields).created_at).toBe(expected);
+    expect(normalizeCustomer(fields).created_at).toBe(expected);
   });
 });
 

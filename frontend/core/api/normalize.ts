@@ -1,109 +1,150 @@
 // Maps the service's JSON (camelCase, snake_case accepted) onto the records.
+// A normaliser takes any JSON value and never throws: a field whose value is
+// of another kind gets the field's default (fields.ts).
 import {
+  asObject,
   compact,
-  firstNonEmpty as nonEmpty,
-  firstPresent as present,
-  isoFromMillis,
+  firstId,
+  firstText,
+  isRecord,
+  isoTimeOf,
   nowIso,
+  numberOf,
+  presentBoolean,
   presentNumber,
+  textList,
+  textOrNull,
 } from './fields';
 import { mapOrderStatus, mapPaymentStatus } from './status';
 import type { Customer, Order, OrderItem, Product, ServiceObject, User } from './types';
 
 type Text = string;
 
-export function normalizeUser(u: ServiceObject): User {
+/**
+ * A user's or customer's time: the camelCase key holds milliseconds (a date
+ * already written as text is taken too); the snake_case key is kept as sent
+ * when it is text naming a time, and read as milliseconds when it is a number.
+ */
+function accountTime(r: ServiceObject, camel: string, snake: string): Text {
+  const fromCamel = isoTimeOf(r[camel]);
+  if (fromCamel) return fromCamel;
+  const snakeValue = r[snake];
+  if (typeof snakeValue === 'string' && !Number.isNaN(Date.parse(snakeValue))) return snakeValue;
+  return (typeof snakeValue === 'number' ? isoTimeOf(snakeValue) : undefined) ?? nowIso();
+}
+
+export function normalizeUser(answer: unknown): User {
+  const u = asObject(answer);
   return compact({
-    id: (u.id || '') as Text,
-    email: u.email as Text | undefined,
-    phone: (u.phone || '') as Text,
-    name: (nonEmpty(u, 'displayName', 'display_name', 'name') || '') as Text,
-    real_name: nonEmpty(u, 'realName', 'real_name') as Text | undefined,
-    business_name: nonEmpty(u, 'businessName', 'business_name') as Text | undefined,
-    position: u.position as Text | undefined,
-    avatar_url: nonEmpty(u, 'avatarUrl', 'avatar_url') as Text | undefined,
-    shop_id: nonEmpty(u, 'shopId', 'shop_id') as Text | undefined,
-    role: u.role as Text | undefined,
-    created_at: u.createdAt ? isoFromMillis(u.createdAt) : ((u.created_at || nowIso()) as Text),
+    id: firstId(u, 'id'),
+    email: typeof u.email === 'string' ? u.email : undefined,
+    phone: firstText(u, 'phone') ?? '',
+    name: firstText(u, 'displayName', 'display_name', 'name') ?? '',
+    real_name: firstText(u, 'realName', 'real_name'),
+    business_name: firstText(u, 'businessName', 'business_name'),
+    position: typeof u.position === 'string' ? u.position : undefined,
+    avatar_url: firstText(u, 'avatarUrl', 'avatar_url'),
+    shop_id: firstId(u, 'shopId', 'shop_id') || undefined,
+    role: typeof u.role === 'string' ? u.role : undefined,
+    created_at: accountTime(u, 'createdAt', 'created_at'),
   });
 }
 
-export function normalizeProduct(p: ServiceObject): Product {
-  return {
+// Keys a product keeps as the service sent them: text, or null for none.
+const PRODUCT_TEXT_KEYS = ['unit', 'category', 'brand', 'barcode', 'description'] as const;
+
+export function normalizeProduct(answer: unknown): Product {
+  const p = asObject(answer);
+  const product: Product = {
     ...p,
-    id: (p.id || '') as Text,
-    name: (p.name || '') as Text,
-    shop_id: (nonEmpty(p, 'shopId', 'shop_id') || '') as Text,
-    image_url: (nonEmpty(p, 'imageUrl', 'image_url') || null) as Text | null,
-    spec: (nonEmpty(p, 'specification', 'spec') || null) as Text | null,
+    id: firstId(p, 'id'),
+    name: firstText(p, 'name') ?? '',
+    shop_id: firstId(p, 'shopId', 'shop_id'),
+    image_url: firstText(p, 'imageUrl', 'image_url') ?? null,
+    spec: firstText(p, 'specification', 'spec') ?? null,
     weight: presentNumber(p, null, 'weight'),
     cost_price: presentNumber(p, null, 'costPrice', 'cost_price'),
     sell_price: presentNumber(p, null, 'sellPrice', 'sell_price', 'price'),
     stock: presentNumber(p, null, 'stock'),
     stock_alert: presentNumber(p, null, 'stockAlert', 'stock_alert'),
-    is_active: (present(p, 'isActive', 'is_active') ?? true) as boolean,
-    updated_at: (nonEmpty(p, 'updatedAt', 'updated_at') || nowIso()) as Text,
-    created_at: (nonEmpty(p, 'createdAt', 'created_at') || nowIso()) as Text,
+    is_active: presentBoolean(p, true, 'isActive', 'is_active'),
+    updated_at: firstText(p, 'updatedAt', 'updated_at') ?? nowIso(),
+    created_at: firstText(p, 'createdAt', 'created_at') ?? nowIso(),
   };
+  for (const key of PRODUCT_TEXT_KEYS) {
+    if (key in product && textOrNull(product[key]) === undefined) delete product[key];
+  }
+  return product;
 }
 
-export function normalizeOrderItem(i: ServiceObject): OrderItem {
+export function normalizeOrderItem(answer: unknown): OrderItem {
+  const i = asObject(answer);
   const quantity = presentNumber(i, 0, 'quantity');
   const unitPrice = presentNumber(i, 0, 'unitPrice', 'unit_price', 'price');
   return compact({
-    id: (i.id || '') as Text,
-    order_id: (nonEmpty(i, 'orderId', 'order_id') || '') as Text,
-    product_id: (nonEmpty(i, 'productId', 'product_id') || '') as Text,
-    product_name: (nonEmpty(i, 'productName', 'product_name') || '') as Text,
-    spec: (nonEmpty(i, 'spec', 'specification') || undefined) as Text | undefined,
-    unit: (i.unit || undefined) as Text | undefined,
+    id: firstId(i, 'id'),
+    order_id: firstId(i, 'orderId', 'order_id'),
+    product_id: firstId(i, 'productId', 'product_id'),
+    product_name: firstText(i, 'productName', 'product_name') ?? '',
+    spec: firstText(i, 'spec', 'specification'),
+    unit: firstText(i, 'unit'),
     quantity,
     unit_price: unitPrice,
     cost_price: presentNumber(i, undefined, 'costPrice', 'cost_price'),
     subtotal: presentNumber(i, quantity * unitPrice, 'subtotal'),
-    image_url: (nonEmpty(i, 'imageUrl', 'image_url', 'productImageUrl') || undefined) as Text | undefined,
+    image_url: firstText(i, 'imageUrl', 'image_url', 'productImageUrl'),
   });
 }
 
-export function normalizeOrder(o: ServiceObject): Order {
+/** The details document as sent, JSON text or an object; null for anything else. */
+function detailsOf(value: unknown): Order['details'] {
+  if (typeof value === 'string') return value === '' ? null : value;
+  return isRecord(value) ? value : null;
+}
+
+export function normalizeOrder(answer: unknown): Order {
+  const o = asObject(answer);
   return {
     ...o,
-    id: (o.id || '') as Text,
-    shop_id: (nonEmpty(o, 'shopId', 'shop_id') || '') as Text,
-    customer_id: (nonEmpty(o, 'customerId', 'customer_id') || '') as Text,
-    customer_name: (nonEmpty(o, 'customerName', 'customer_name') || '') as Text,
+    id: firstId(o, 'id'),
+    shop_id: firstId(o, 'shopId', 'shop_id'),
+    customer_id: firstId(o, 'customerId', 'customer_id'),
+    customer_name: firstText(o, 'customerName', 'customer_name') ?? '',
     total_amount: presentNumber(o, 0, 'totalAmount', 'total_amount'),
     paid_amount: presentNumber(o, 0, 'paidAmount', 'paid_amount'),
     discount: presentNumber(o, 0, 'discount'),
-    notes: (nonEmpty(o, 'notes', 'note') || '') as Text,
-    delivery_address: (nonEmpty(o, 'address', 'delivery_address') || '') as Text,
-    details: (o.details || null) as Order['details'],
+    notes: firstText(o, 'notes', 'note') ?? '',
+    delivery_address: firstText(o, 'address', 'delivery_address') ?? '',
+    details: detailsOf(o.details),
     status: mapOrderStatus(o.status),
-    payment_status: mapPaymentStatus(nonEmpty(o, 'paymentStatus', 'payment_status')),
-    updated_at: (nonEmpty(o, 'updatedAt', 'updated_at') || nowIso()) as Text,
-    created_at: (nonEmpty(o, 'orderDate', 'order_date', 'createdAt', 'created_at') || nowIso()) as Text,
+    payment_status: mapPaymentStatus(firstText(o, 'paymentStatus', 'payment_status')),
+    updated_at: firstText(o, 'updatedAt', 'updated_at') ?? nowIso(),
+    created_at: firstText(o, 'orderDate', 'order_date', 'createdAt', 'created_at') ?? nowIso(),
   };
 }
 
-function customerTime(c: ServiceObject, camel: string, snake: string): Text {
-  if (c[camel]) return isoFromMillis(c[camel]);
-  return (c[snake] || nowIso()) as Text;
-}
+// The order figures a customer carries as the service sent them, as numbers.
+const CUSTOMER_FIGURES = ['balance', 'total_orders', 'total_amount'] as const;
 
-export function normalizeCustomer(c: ServiceObject): Customer {
-  return compact({
+export function normalizeCustomer(answer: unknown): Customer {
+  const c = asObject(answer);
+  const customer: Customer = {
     ...c,
-    id: (c.id || '') as Text,
-    shop_id: (nonEmpty(c, 'shopId', 'shop_id') || '') as Text,
-    name: (c.name || '') as Text,
-    phone: (c.phone || undefined) as Text | undefined,
-    address: (c.address || undefined) as Text | undefined,
-    region: (c.region || undefined) as Text | undefined,
-    notes: (c.notes || undefined) as Text | undefined,
-    avatar_url: (nonEmpty(c, 'avatarUrl', 'avatar_url') || undefined) as Text | undefined,
-    tags: Array.isArray(c.tags) ? (c.tags as Text[]) : [],
-    type: (c.type || undefined) as Text | undefined,
-    created_at: customerTime(c, 'createdAt', 'created_at'),
-    updated_at: customerTime(c, 'updatedAt', 'updated_at'),
-  });
+    id: firstId(c, 'id'),
+    shop_id: firstId(c, 'shopId', 'shop_id'),
+    name: firstText(c, 'name') ?? '',
+    phone: firstText(c, 'phone'),
+    address: firstText(c, 'address'),
+    region: firstText(c, 'region'),
+    notes: firstText(c, 'notes'),
+    avatar_url: firstText(c, 'avatarUrl', 'avatar_url'),
+    tags: textList(c.tags),
+    type: firstText(c, 'type'),
+    created_at: accountTime(c, 'createdAt', 'created_at'),
+    updated_at: accountTime(c, 'updatedAt', 'updated_at'),
+  };
+  for (const key of CUSTOMER_FIGURES) {
+    if (key in customer) customer[key] = numberOf(customer[key]);
+  }
+  return compact(customer);
 }

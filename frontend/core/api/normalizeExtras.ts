@@ -1,85 +1,106 @@
 // Normalisers of the read-only and profile records: delivery tasks, stock
-// movements, the shop and its staff.
-import { asNumber, compact, firstNonEmpty as nonEmpty, nowMillis, presentNumber } from './fields';
+// movements, the shop and its staff. Like the others, they take any JSON
+// value and never throw.
+import {
+  asObject,
+  compact,
+  firstId,
+  firstNonEmpty as nonEmpty,
+  firstText,
+  nowMillis,
+  presentNumber,
+  textList,
+} from './fields';
 import type { DeliveryTask, ServiceObject, ShopInfo, StaffMember, StockRecord } from './types';
 
 type Text = string;
 
-function millisOrNow(t: ServiceObject, camel: string, snake: string): number {
-  const value = nonEmpty(t, camel, snake);
-  return value ? asNumber(value) : nowMillis();
-}
+const text = (value: unknown): Text | undefined => (typeof value === 'string' ? value : undefined);
 
-export function normalizeTask(t: ServiceObject): DeliveryTask {
-  const completed = nonEmpty(t, 'completedAt', 'completed_at');
+export function normalizeTask(answer: unknown): DeliveryTask {
+  const t = asObject(answer);
   return compact({
-    id: (t.id || '') as Text,
-    task_number: (nonEmpty(t, 'taskNumber', 'task_number') || '') as Text,
-    shop_id: (nonEmpty(t, 'shopId', 'shop_id') || '') as Text,
-    order_ids: (nonEmpty(t, 'orderIds', 'order_ids') || '[]') as Text,
+    id: firstId(t, 'id'),
+    task_number: firstText(t, 'taskNumber', 'task_number') ?? '',
+    shop_id: firstId(t, 'shopId', 'shop_id'),
+    order_ids: firstText(t, 'orderIds', 'order_ids') ?? '[]',
     batch_ids: nonEmpty(t, 'batchIds', 'batch_ids'),
-    driver_id: nonEmpty(t, 'driverId', 'driver_id') as Text | undefined,
-    driver_name: nonEmpty(t, 'driverName', 'driver_name') as Text | undefined,
-    driver_phone: nonEmpty(t, 'driverPhone', 'driver_phone') as Text | undefined,
-    scheduled_date: nonEmpty(t, 'scheduledDate', 'scheduled_date') as Text | undefined,
-    scheduled_time: nonEmpty(t, 'scheduledTime', 'scheduled_time') as Text | undefined,
-    priority: (t.priority || 'normal') as Text,
-    status: (t.status || 'draft') as Text,
-    notes: t.notes as Text | undefined,
+    driver_id: firstId(t, 'driverId', 'driver_id') || undefined,
+    driver_name: firstText(t, 'driverName', 'driver_name'),
+    driver_phone: firstText(t, 'driverPhone', 'driver_phone'),
+    scheduled_date: firstText(t, 'scheduledDate', 'scheduled_date'),
+    scheduled_time: firstText(t, 'scheduledTime', 'scheduled_time'),
+    priority: firstText(t, 'priority') ?? 'normal',
+    status: firstText(t, 'status') ?? 'draft',
+    notes: text(t.notes),
     batch_items: nonEmpty(t, 'batchItems', 'batch_items'),
     proofs: t.proofs,
-    created_at: millisOrNow(t, 'createdAt', 'created_at'),
-    updated_at: millisOrNow(t, 'updatedAt', 'updated_at'),
-    completed_at: completed ? asNumber(completed) : undefined,
-    user_id: (nonEmpty(t, 'userId', 'user_id') || '') as Text,
+    created_at: presentNumber(t, 0, 'createdAt', 'created_at') || nowMillis(),
+    updated_at: presentNumber(t, 0, 'updatedAt', 'updated_at') || nowMillis(),
+    completed_at: presentNumber(t, 0, 'completedAt', 'completed_at') || undefined,
+    user_id: firstId(t, 'userId', 'user_id'),
   });
 }
 
-export function normalizeStockRecord(r: ServiceObject): StockRecord {
-  const text = (camel: string, snake: string) => (nonEmpty(r, camel, snake) || '') as Text;
+/** A movement's time as sent, a number or text; the current time for anything else. */
+function timestampOf(r: ServiceObject): number | Text {
+  for (const key of ['timestamp', 'createdAt', 'created_at']) {
+    const value = r[key];
+    if ((typeof value === 'number' && Number.isFinite(value) && value !== 0) || (typeof value === 'string' && value !== '')) {
+      return value;
+    }
+  }
+  return nowMillis();
+}
+
+export function normalizeStockRecord(answer: unknown): StockRecord {
+  const r = asObject(answer);
+  const words = (camel: string, snake: string) => firstText(r, camel, snake) ?? '';
   return compact({
-    id: (r.id || '') as Text,
-    product_id: text('productId', 'product_id'),
-    product_name: text('productName', 'product_name'),
-    operation_type: String(nonEmpty(r, 'operationType', 'operation_type') || 'ADJUSTMENT').toUpperCase(),
+    id: firstId(r, 'id'),
+    product_id: firstId(r, 'productId', 'product_id'),
+    product_name: words('productName', 'product_name'),
+    operation_type: (firstText(r, 'operationType', 'operation_type') ?? 'ADJUSTMENT').toUpperCase(),
     quantity: presentNumber(r, 0, 'quantity'),
     before_quantity: presentNumber(r, 0, 'beforeQuantity', 'before_quantity'),
     after_quantity: presentNumber(r, 0, 'afterQuantity', 'after_quantity'),
-    unit: (r.unit || '') as Text,
+    unit: firstText(r, 'unit') ?? '',
     unit_price: presentNumber(r, undefined, 'unitPrice', 'unit_price'),
     total_amount: presentNumber(r, undefined, 'totalAmount', 'total_amount'),
-    operated_by: text('operatedBy', 'operated_by'),
-    reason: (r.reason || '') as Text,
-    batch_number: text('batchNumber', 'batch_number'),
-    supplier_name: text('supplierName', 'supplier_name'),
-    note: (r.note || '') as Text,
-    voucher_images: (nonEmpty(r, 'voucherImages', 'voucher_images') || []) as Text[],
-    timestamp: (nonEmpty(r, 'timestamp', 'createdAt', 'created_at') || nowMillis()) as number | Text,
-    shop_id: text('shopId', 'shop_id'),
+    operated_by: words('operatedBy', 'operated_by'),
+    reason: firstText(r, 'reason') ?? '',
+    batch_number: words('batchNumber', 'batch_number'),
+    supplier_name: words('supplierName', 'supplier_name'),
+    note: firstText(r, 'note') ?? '',
+    voucher_images: textList(nonEmpty(r, 'voucherImages', 'voucher_images')),
+    timestamp: timestampOf(r),
+    shop_id: firstId(r, 'shopId', 'shop_id'),
   });
 }
 
-export function normalizeShopInfo(s: ServiceObject): ShopInfo {
-  const text = (key: string) => (s[key] || '') as Text;
+export function normalizeShopInfo(answer: unknown): ShopInfo {
+  const s = asObject(answer);
+  const field = (key: string) => firstText(s, key) ?? '';
   return {
     id: s.id,
-    name: text('name'),
-    address: text('address'),
-    phone: text('phone'),
-    description: text('description'),
-    invite_code: (nonEmpty(s, 'inviteCode', 'invite_code') || '') as Text,
-    province: text('province'),
-    city: text('city'),
-    county: text('county'),
+    name: field('name'),
+    address: field('address'),
+    phone: field('phone'),
+    description: field('description'),
+    invite_code: firstText(s, 'inviteCode', 'invite_code') ?? '',
+    province: field('province'),
+    city: field('city'),
+    county: field('county'),
   };
 }
 
-export function normalizeStaffMember(m: ServiceObject): StaffMember {
+export function normalizeStaffMember(answer: unknown): StaffMember {
+  const m = asObject(answer);
   return {
-    id: (m.id || '') as Text,
-    name: (nonEmpty(m, 'realName', 'real_name', 'name') || '') as Text,
-    phone: (m.phone || '') as Text,
-    role: (m.role || 'staff') as Text,
-    status: (m.status || 'active') as Text,
+    id: firstId(m, 'id'),
+    name: firstText(m, 'realName', 'real_name', 'name') ?? '',
+    phone: firstText(m, 'phone') ?? '',
+    role: firstText(m, 'role') ?? 'staff',
+    status: firstText(m, 'status') ?? 'active',
   };
 }

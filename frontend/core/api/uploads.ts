@@ -23,10 +23,14 @@ async function sendForm(holder: TokenHolder, path: string, form: FormData): Prom
   if (holder.token) headers.Authorization = `Bearer ${holder.token}`;
   return exchange(API_BASE_URL + path, { method: 'POST', headers, body: form }, async (response) => {
     const data = await readJsonOrEmpty(response);
-    if (!response.ok) throw new Error(String(data.error || `上传失败 (${response.status})`));
+    const refusal = typeof data.error === 'string' && data.error !== '' ? data.error : `上传失败 (${response.status})`;
+    if (!response.ok) throw new Error(refusal);
     return data;
   });
 }
+
+/** The answered address; "" when the answer names none as text. */
+const urlOf = (data: Record<string, unknown>): string => (typeof data.url === 'string' ? data.url : '');
 
 export function decodeBase64(base64: string): Uint8Array<ArrayBuffer> {
   const binary = atob(base64);
@@ -44,7 +48,7 @@ export async function uploadProductImage(
   const form = new FormData();
   form.append('file', file);
   const data = await sendForm(holder, `/upload/product/${productId}`, form);
-  return imageKeyFromUrl(String(data.url || ''));
+  return imageKeyFromUrl(urlOf(data));
 }
 
 /** Uploads Base64 picture data as a JPEG file named fileName. */
@@ -57,6 +61,6 @@ export async function uploadImage(
   const form = new FormData();
   form.append('file', new Blob([bytes], { type: 'image/jpeg' }), fileName);
   const data = await sendForm(holder, '/upload/image', form);
-  const url = String(data.url || '');
+  const url = urlOf(data);
   return { url, path: imageKeyFromUrl(url) };
 }

@@ -180,15 +180,15 @@ const CASES: RoadCase[] = [
     notice: ORDER_CREATED_CACHE_NOT_UPDATED,
   },
   {
-    name: 'order create whose answer does not read as an order is kept as it came',
+    name: 'order create whose answer holds a status that is no text lists it as pending',
     arrange: () => {
-      service('createOrder', { id: 'o9', status: 7 });
+      service('createOrder', { ...CREATED, status: 7 });
       service('getOrder', { id: 'o9', items: [] });
     },
     run: () => orderWrites.create({}),
-    answer: { id: 'o9', status: 7 },
-    steps: ['service createOrder [{}]', 'cache upsertOrder [{"id":"o9","status":7}]', 'service getOrder ["o9"]'],
-    lists: { orders: [{ id: 'o9', status: 7 }, order('o1'), order('o2', { notes: 'old' })] },
+    answer: { ...CREATED, status: 7 },
+    steps: ['service createOrder [{}]', `cache upsertOrder [${JSON.stringify(CREATED_RECORD)}]`, 'service getOrder ["o9"]'],
+    lists: { orders: [CREATED_RECORD, order('o1'), order('o2', { notes: 'old' })] },
     notice: ORDER_CREATED_CACHE_NOT_UPDATED,
   },
   {

@@ -140,15 +140,8 @@ async function cacheNewOrder(order: Order): Promise<void> {
 // The service answers a creation in its own camelCase form, while the cache
 // and the list read an order by the record's snake_case keys: read as a record
 // (every key of the answer kept), the new order shows its customer, amounts
-// and time at once instead of blanks until the next pull. An answer that does
-// not read as an order is kept as it came, since the order exists either way.
-function newOrderRecord(answer: ServiceObject): Order {
-  try {
-    return normalizeOrder(answer);
-  } catch {
-    return answer as Order;
-  }
-}
+// and time at once instead of blanks until the next pull.
+const newOrderRecord = (answer: ServiceObject): Order => normalizeOrder(answer);
 
 export const orderWrites = {
   /**
