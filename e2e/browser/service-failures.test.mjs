@@ -165,7 +165,7 @@ describe('a token the service stops taking', () => {
       return file && !('token' in file) && file;
     }, { what: 'auth.json without a token' });
     assert.equal(stored.refresh_token, undefined);
-    const token = (await standin.call('POST', '/auth/login', { body: OWNER })).accessToken;
+    const token = (await standin.call('POST', '/auth/login', { body: { email: OWNER.email, password: OWNER.password } })).accessToken;
     const { customers } = await standin.call('GET', '/customers', { token });
     const [{ n }] = await select(shell, 'SELECT count(*) AS n FROM customers');
     assert.equal(n, customers.length, 'the cache is kept');
@@ -182,7 +182,7 @@ describe('a token the service stops taking', () => {
     assert.equal(await phoneField(page).inputValue(), '13912345678');
     await page.getByRole('button', { name: '保存客户' }).click();
     await page.getByText('客户已创建').waitFor();
-    const token = (await standin.call('POST', '/auth/login', { body: OWNER })).accessToken;
+    const token = (await standin.call('POST', '/auth/login', { body: { email: OWNER.email, password: OWNER.password } })).accessToken;
     const { customers } = await standin.call('GET', '/customers', { token });
     assert.equal(customers.filter((c) => c.name === '过期后的客户' && c.phone === '13912345678').length, 1);
   });
