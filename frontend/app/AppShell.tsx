@@ -4,7 +4,7 @@ import { useAuth } from '../core/auth/AuthContext';
 import { userKey } from '../core/auth/AuthProvider';
 import { Sidebar } from '../core/nav/Sidebar';
 import { useAppStore } from '../core/state/appStore';
-import { ShortcutScope } from '../core/ui/useShortcut';
+import { PageShown } from '../core/ui/pageShown';
 import { PageErrorBoundary } from './PageErrorBoundary';
 import { renderCurrentPage } from './renderCurrentPage';
 import { StartupSpinner } from './StartupSpinner';
@@ -12,13 +12,13 @@ import { StartupSpinner } from './StartupSpinner';
 /**
  * The navigation column and the current page. While `kept` (the service
  * refused the token and the sign-in page is shown), it stays mounted out of
- * sight, with whatever was typed, and hears no keys.
+ * sight with whatever was typed, its dialogs hidden and deaf to keys.
  */
 function Frame({ kept }: { kept: boolean }) {
   const currentPage = useAppStore((s) => s.currentPage);
   const navParams = useAppStore((s) => s.navParams);
   return (
-    <ShortcutScope.Provider value={!kept}>
+    <PageShown.Provider value={!kept}>
       <div
         className="relative flex h-full w-full overflow-hidden bg-[var(--bg-primary)]"
         style={kept ? { display: 'none' } : undefined}
@@ -31,7 +31,7 @@ function Frame({ kept }: { kept: boolean }) {
           </div>
         </main>
       </div>
-    </ShortcutScope.Provider>
+    </PageShown.Provider>
   );
 }
 

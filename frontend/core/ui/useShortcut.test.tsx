@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, renderHook } from '@testing-library/react';
 import { createElement, type ReactNode } from 'react';
-import { ShortcutScope, useShortcut, type ShortcutOptions } from './useShortcut';
+import { PageShown } from './pageShown';
+import { useShortcut, type ShortcutOptions } from './useShortcut';
 
 afterEach(cleanup);
 
@@ -112,7 +113,7 @@ describe('useShortcut event handling', () => {
   it('hears nothing while its page is kept out of sight, and again once it is shown', () => {
     const handler = vi.fn();
     let shown = false;
-    const wrapper = ({ children }: { children: ReactNode }) => createElement(ShortcutScope.Provider, { value: shown }, children);
+    const wrapper = ({ children }: { children: ReactNode }) => createElement(PageShown.Provider, { value: shown }, children);
     const options = {};
     const hook = renderHook(() => useShortcut('enter', handler, options), { wrapper });
     press({ key: 'Enter' });

@@ -1,4 +1,5 @@
-import { createContext, useContext, useEffect } from 'react';
+import { useEffect } from 'react';
+import { usePageShown } from './pageShown';
 
 export interface ShortcutOptions {
   enableInInput?: boolean;
@@ -56,15 +57,13 @@ export function matchShortcut(
   });
 }
 
-/** Whether the shortcuts of the pages inside hear keys; a page kept out of sight hears none. */
-export const ShortcutScope = createContext(true);
-
 export function useShortcut(
   keys: string | readonly string[],
   handler: (event: KeyboardEvent) => void,
   options: ShortcutOptions = {},
 ): void {
-  const active = useContext(ShortcutScope);
+  // A page kept out of sight hears no keys.
+  const active = usePageShown();
   useEffect(() => {
     if (!active) return undefined;
     const onKeyDown = (event: KeyboardEvent) => {
