@@ -10,7 +10,8 @@ debian_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libbrotli-dev googletest libgtest-dev libgmock-dev
   ca-certificates xdg-utils
-  # the screens and printed documents are Chinese; the style sheet names Noto Sans CJK SC
+  # the screens and printed documents are Chinese: the style sheet names Noto Sans CJK SC, the
+  # printed documents WenQuanYi Micro Hei first (a PDF printed with it reads back as printed)
   fonts-noto-cjk fonts-wqy-microhei
   # tests: a virtual display, window tools, a notification area, a browser, screenshots, PDF text
   xvfb xauth xdotool x11-utils wmctrl openbox trayer libx11-dev imagemagick librsvg2-bin chromium dbus-x11 poppler-utils

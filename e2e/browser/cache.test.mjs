@@ -86,8 +86,9 @@ describe('a cache file of another version', () => {
         assert.equal(await scalar(shell, 'SELECT count(*) FROM order_items'), 1);
       } else {
         // The held pull began only after the lists were read from the cache,
-        // so whatever the cache could show is on screen by now.
-        await page.getByText('还没有客户').waitFor();
+        // so whatever the cache could show is on screen by now: nothing, and
+        // the list waits for the pull.
+        await page.getByText('加载数据中...').waitFor();
         assert.equal(await page.getByText(CACHED_ROWS.customer).count(), 0, 'nothing of the newer file is shown');
         assert.equal(await scalar(shell, 'SELECT count(*) FROM customers'), 0);
         const tables = (await sql(shell, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))
@@ -183,8 +184,9 @@ describe('a cache shared by two accounts', () => {
     for (const table of ['products', 'customers', 'orders', 'order_items']) {
       assert.equal(await scalar(shell, `SELECT count(*) FROM ${table}`), 0, `${table} emptied`);
     }
-    // The held pull began only after the lists were read from the cache.
-    await page.getByText('还没有客户').waitFor();
+    // The held pull began only after the lists were read from the cache: the
+    // list is empty and waits for the pull.
+    await page.getByText('加载数据中...').waitFor();
     assert.equal(await page.getByText('王建国').count(), 0, 'the first shop\'s customers are not shown');
     assert.equal(await navColumn(page).badge.count(), 0, 'nor its low stock');
 

@@ -1,5 +1,6 @@
 // The pull of the three lists, the cache it fills through the real SQL
-// service, and the low-stock badge of the navigation column.
+// service, what the pages show until the first one ends, and the low-stock
+// count of the navigation column and the home page.
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
@@ -88,6 +89,60 @@ test('the lists are pulled, cached, and shown from the cache after a reload whil
   await page.getByText('新来的客户').first().waitFor({ timeout: 15000 });
   await nav.badge.getByText(String(products.filter(isLow).length + 1), { exact: true }).waitFor();
   await nav.syncDone.waitFor();
+});
+
+// Each list page with the text it shows when it has nothing.
+const EMPTY_LISTS = [
+  ['orders', '暂无订单数据'],
+  ['products', '暂无商品数据'],
+  ['customers', '还没有客户'],
+  ['inventory', '暂无商品数据'],
+];
+
+test('until the first pull of an empty cache ends the pages show their loading state, not that they have nothing', async (t) => {
+  const client = await openClient();
+  t.after(() => client.close());
+  const { page } = client;
+  const nav = navColumn(page);
+  const loading = page.getByText('加载数据中...');
+  const token = await ownerToken();
+  const { products } = await serviceCall('GET', '/products', { token });
+
+  await standin.control.hold(LISTS);
+  await signIn(page);
+  await standin.control.waitHeld(LISTS);
+  await loading.waitFor();
+  assert.equal(await page.getByText('暂无订单', { exact: true }).count(), 0);
+  for (const [entry, empty] of EMPTY_LISTS) {
+    await nav.entry(entry).click();
+    await loading.waitFor();
+    assert.equal(await page.getByText(empty, { exact: true }).count(), 0, `${entry} says "${empty}" before the pull`);
+  }
+
+  await standin.control.release();
+  await page.getByText(products.find((p) => p.isActive).name, { exact: true }).first().waitFor({ timeout: 15000 });
+  assert.equal(await loading.count(), 0);
+
+  // The home page's banner counts the low products as the badge does.
+  const low = products.filter(isLow).length;
+  await nav.entry('home').click();
+  await page.getByText(`有 ${low} 件商品库存不足，请及时补货`).waitFor({ timeout: 15000 });
+  await nav.badge.getByText(String(low), { exact: true }).waitFor();
+});
+
+test('a first pull that fails ends the loading state: the pages then say that they have nothing', async (t) => {
+  for (const list of LISTS) await standin.control.failNext('GET', list, { status: 503, message: '服务维护中', times: 2 });
+  const client = await openClient();
+  t.after(() => client.close());
+  const { page } = client;
+  const nav = navColumn(page);
+  await signIn(page);
+  await page.getByText('暂无订单', { exact: true }).waitFor({ timeout: 15000 });
+  for (const [entry, empty] of EMPTY_LISTS) {
+    await nav.entry(entry).click();
+    await page.getByText(empty, { exact: true }).waitFor();
+    assert.equal(await page.getByText('加载数据中...').count(), 0, `${entry} still loading`);
+  }
 });
 
 test('the low-stock badge caps at "99+" in the wide layout', async (t) => {

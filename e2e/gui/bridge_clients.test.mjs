@@ -149,6 +149,28 @@ describe('in the window', () => {
     });
   });
 
+  test("a malformed escape on the window's scheme gets the answer of every other road", async () => {
+    const answers = await control.evalJs(`
+      const ask = async (path, init) => {
+        try {
+          const response = await fetch(path, init);
+          const text = await response.text();
+          return [response.status, response.headers.get('content-type'), text.includes('<div id="root">') ? 'the page' : text];
+        } catch (error) {
+          return ['failed', String(error)];
+        }
+      };
+      const call = { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' };
+      return [
+        await ask('/ipc/plugin%ZZsql%7Cload', call),
+        await ask('/ipc/cut%4', call),
+        await ask('/assets/index-%zz.js'),
+        await ask('/%zzlogo.png?x=1'),
+      ];`);
+    const refused = [400, 'application/json', '"invalid command name in the request path"'];
+    assert.deepEqual(answers, [refused, refused, [200, 'text/html', 'the page'], [200, 'text/html', 'the page']]);
+  });
+
   test("the message road is out of reach of the page's scripts and of frames of other origins", async () => {
     const seen = await control.evalJs(`
       const top = typeof window.webkit?.messageHandlers?.sorvBridge;

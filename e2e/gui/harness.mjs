@@ -289,6 +289,18 @@ export async function printedText(folder, number, { timeout = 20000 } = {}) {
   }
 }
 
+// Run in the page: from then on window.__printedText holds the text of each
+// document written into a frame of the page (as the page laid it out), in the
+// order of the frames: what the front end's printing sends to the paper.
+export const NOTE_PRINTED_TEXT = `window.__printedText = [];
+  new MutationObserver((records) => { for (const r of records) for (const n of r.addedNodes)
+    if (n instanceof HTMLIFrameElement) queueMicrotask(() => window.__printedText.push(n.contentDocument.body.innerText)); })
+    .observe(document.body, { childList: true }); return true;`;
+
+// A text's characters in code point order, without white space: a PDF's text
+// runs in the order of its lines, a page's in that of its elements.
+export const characters = (text) => [...text.replace(/\s+/g, '')].sort().join('');
+
 // A line-oriented client of the test control socket: send() answers the
 // parsed JSON line that belongs to the command.
 async function connectControl(socketPath) {

@@ -1,6 +1,7 @@
 // The order documents in the real window: each of the three prints through the
-// toolkit's print dialog (the test executable prints to PDF files), and each
-// is saved as a PNG into the Download folder under its own name.
+// toolkit's print dialog (the test executable prints to PDF files) and reads
+// back from the PDF as the text it printed, and each is saved as a PNG into
+// the Download folder under its own name.
 
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -8,9 +9,9 @@ import { mkdir, readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { startStandin } from '../lib/standin.mjs';
-import { printedText, startDesktop, waitFor } from './harness.mjs';
-import { ownerOrders, pageHands } from './page-hands.mjs';
+import { serviceClient, startStandin } from '../lib/standin.mjs';
+import { NOTE_PRINTED_TEXT, characters, printedText, startDesktop, waitFor } from './harness.mjs';
+import { OWNER, pageHands } from './page-hands.mjs';
 
 const DOCUMENTS = [
   { title: '销售凭证', print: '打印小票', prefix: '销售凭证' },
@@ -37,9 +38,31 @@ async function openPrintDialog() {
 
 const pngWidth = (bytes) => bytes.readUInt32BE(16);
 
+// Ideographs that fonts may draw with the glyphs of look-alike radicals (户
+// ⼾, 玉 ⽟, 日 ⽇, 长 ⻓, 门 ⻔): the order is made for a customer whose record
+// holds them, so that every document prints them.
+async function orderForSunYumei() {
+  const call = serviceClient(standin.origin);
+  const { accessToken: token } = await call('POST', '/auth/login', { body: OWNER });
+  const customer = await call('POST', '/customers', {
+    token,
+    body: { name: '孙玉梅', phone: '13900000021', address: '日照市长门镇玉泉路', region: '其他' },
+  });
+  const [product] = (await call('GET', '/products', { token })).products;
+  const created = await call('POST', '/orders', {
+    token,
+    body: {
+      customer_id: customer.id, status: 'pending', payment_status: 'partial', total_amount: 36, paid_amount: 10,
+      notes: '送货入户，日落前到',
+      items: [{ product_id: product.id, product_name: product.name, quantity: 2, unit_price: 18, cost_price: 12, subtotal: 36 }],
+    },
+  });
+  return { ...created, customerName: customer.name };
+}
+
 before(async () => {
   standin = await startStandin();
-  order = (await ownerOrders(standin.origin)).find((o) => o.details);
+  order = await orderForSunYumei();
   desktop = await startDesktop();
   pdfDir = path.join(desktop.root, 'printed');
   downloads = path.join(desktop.env.HOME, 'Downloads');
@@ -59,17 +82,18 @@ after(async () => {
 });
 
 describe('printing', () => {
-  test('each document prints with its title and the customer’s name', async () => {
+  test('each document reads back from its PDF as the text it printed', async () => {
+    await control.evalJs(NOTE_PRINTED_TEXT);
     for (const [index, doc] of DOCUMENTS.entries()) {
       await openPrintDialog();
       await click('button', doc.print);
       // A print closes the dialog.
       await until('lacks("PRINT OR EXPORT")', 'the dialog to close');
       const text = await printedText(pdfDir, index + 1);
-      assert.ok(text.includes(doc.title), `print-${index + 1}.pdf holds "${doc.title}":\n${text}`);
-      assert.ok(text.includes(order.customerName), `print-${index + 1}.pdf holds the customer:\n${text}`);
-      assert.ok(text.includes(order.orderNumber), `print-${index + 1}.pdf holds the order number:\n${text}`);
-      assert.ok(!text.includes('金额汇总'), `print-${index + 1}.pdf holds the page, not the document`);
+      const printed = await control.evalJs(`return window.__printedText[${index}]`);
+      for (const value of [doc.title, order.customerName, order.orderNumber, '客户', '日期'])
+        assert.ok(printed.includes(value), `the ${doc.title} prints "${value}":\n${printed}`);
+      assert.equal(characters(text), characters(printed), `print-${index + 1}.pdf reads back as printed:\n${text}`);
     }
     assert.deepEqual((await readdir(pdfDir)).sort(), ['print-1.pdf', 'print-2.pdf', 'print-3.pdf']);
   });

@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 
 import { ownerApi } from '../lib/orders.mjs';
 import { startStandin } from '../lib/standin.mjs';
-import { TITLE, printedText, startDesktop, waitFor } from './harness.mjs';
+import { NOTE_PRINTED_TEXT, TITLE, characters, printedText, startDesktop, waitFor } from './harness.mjs';
 
 let desktop;
 let standin;
@@ -89,12 +89,16 @@ const sampleOrder = async (customerName, status) =>
 
 test('"打印订单" prints the order list through the window’s printing', async () => {
   const order = await sampleOrder('陈志强', 'CONFIRMED');
+  await control.evalJs(NOTE_PRINTED_TEXT);
   await chooseFromMenu(order.id, '打印订单');
   const text = await printedText(pdfDir, 1);
   assert.match(text, /订单列表（共 1 条）/);
   assert.match(text, /陈志强/);
   assert.match(text, new RegExp(order.id.slice(0, 8).toUpperCase()));
   assert.match(text, new RegExp(`¥${order.totalAmount.toFixed(2)}`));
+  // Its column "客户" among the rest: the PDF's text is what was printed.
+  const printed = await control.evalJs('return window.__printedText[0]');
+  assert.equal(characters(text), characters(printed), `the printed list reads back as printed:\n${text}`);
 });
 
 test('the question before a deletion is a dialog of the window, and "取消" sends nothing', async () => {

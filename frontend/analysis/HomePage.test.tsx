@@ -31,6 +31,7 @@ beforeEach(() => {
     currentPage: 'home',
     navParams: {},
     loading: false,
+    awaitingPull: false,
     products: [],
     customers: [],
     orders: [],
@@ -88,14 +89,27 @@ describe('HomePage', () => {
     expect(useAppStore.getState()).toMatchObject({ currentPage: 'orders', navParams: {} });
   });
 
-  it('warns about low stock among active products only', () => {
+  it('warns about low stock as the navigation badge counts it: every product, a missing value as 0', () => {
     const products = [
       { id: '1', stock: 0, stock_alert: 5, is_active: true },
       { id: '2', stock: 1, stock_alert: 5, is_active: false },
-      { id: '3', stock: 9, stock_alert: 5, is_active: true },
+      { id: '3', stock: 5, stock_alert: 5, is_active: true },
+      { id: '4', stock: 0, is_active: true },
+      { id: '5', stock: 9, stock_alert: 5, is_active: true },
+      { id: '6', stock: 1, is_active: true },
     ] as unknown as Product[];
     useAppStore.setState({ products });
     renderHome();
-    expect(screen.getByText('有 1 件商品库存不足，请及时补货')).toBeTruthy();
+    expect(screen.getByText('有 4 件商品库存不足，请及时补货')).toBeTruthy();
+  });
+
+  it('shows the recent orders loading until the pull has ended, then that there are none', () => {
+    useAppStore.setState({ awaitingPull: true });
+    renderHome();
+    expect(screen.getByText('加载数据中...')).toBeTruthy();
+    expect(screen.queryByText('暂无订单')).toBeNull();
+    act(() => useAppStore.setState({ awaitingPull: false }));
+    expect(screen.getByText('暂无订单')).toBeTruthy();
+    expect(screen.queryByText('加载数据中...')).toBeNull();
   });
 });

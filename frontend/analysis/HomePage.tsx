@@ -4,6 +4,7 @@ import clsx from 'clsx';
 import { ChevronRight, Package, RefreshCw, ShoppingCart, TriangleAlert, Users, Wallet } from 'lucide-react';
 import { useAuth } from '../core/auth/AuthContext';
 import { useAppStore } from '../core/state/appStore';
+import { useAwaitingList } from '../core/state/selectors';
 import { PageHeader } from '../core/ui/PageHeader';
 import { Spinner } from '../core/ui/Spinner';
 import { formatSyncTime } from '../core/nav/SyncButton';
@@ -26,6 +27,7 @@ export function HomePage() {
   const syncStatus = useAppStore((s) => s.syncStatus);
   const syncFromServer = useAppStore((s) => s.syncFromServer);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaitingOrders = useAwaitingList(orders);
 
   // Every showing of the home page refreshes the lists, beside the root's own trigger.
   useEffect(() => {
@@ -102,6 +104,7 @@ export function HomePage() {
           <div className="grid grid-cols-1 gap-5 lg:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
             <RecentOrders
               orders={recent}
+              awaiting={awaitingOrders}
               onOpen={(id) => navigateTo('order-detail', { id })}
               onShowAll={() => navigateTo('orders')}
             />

@@ -3,17 +3,20 @@ import clsx from 'clsx';
 import { ORDER_STATUS_LABELS, type Order } from '../core/api/types';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { formatDate } from '../core/format/dates';
 import { formatMoney } from '../core/format/money';
 import { ORDER_STATUS_BADGE, orderLabel } from '../core/format/orders';
 
 interface RecentOrdersProps {
   orders: Order[];
+  /** The order list is empty only because the pull has not ended yet. */
+  awaiting?: boolean;
   onOpen: (id: string) => void;
   onShowAll: () => void;
 }
 
-export function RecentOrders({ orders, onOpen, onShowAll }: RecentOrdersProps) {
+export function RecentOrders({ orders, awaiting = false, onOpen, onShowAll }: RecentOrdersProps) {
   return (
     <GlassCard padding="lg">
       <div className="mb-3 flex items-center justify-between">
@@ -23,7 +26,9 @@ export function RecentOrders({ orders, onOpen, onShowAll }: RecentOrdersProps) {
           <ChevronRight size={16} />
         </button>
       </div>
-      {orders.length === 0 ? (
+      {orders.length === 0 && awaiting ? (
+        <LoadingState />
+      ) : orders.length === 0 ? (
         <EmptyState icon={ShoppingCart} title="暂无订单" hint="开单后，最新的订单会显示在这里。" />
       ) : (
         <ul className="flex flex-col">

@@ -1,5 +1,5 @@
 import type { Order, Product } from '../core/api/types';
-import { isLowStock } from '../core/nav/lowStock';
+import { countLowStock } from '../core/nav/lowStock';
 
 export interface HomeFigures {
   productCount: number;
@@ -16,8 +16,8 @@ export function homeFigures(products: readonly Product[], customerCount: number,
     customerCount,
     orderCount: orders.length,
     turnover: orders.reduce((sum, o) => sum + (Number(o.total_amount) || 0), 0),
-    // Lists count active products only; the navigation badge counts them all.
-    lowStockCount: active.filter(isLowStock).length,
+    // The banner stands beside the navigation badge and counts as it does: every product, whatever its flag.
+    lowStockCount: countLowStock(products),
   };
 }
 

@@ -8,9 +8,10 @@ import { formatMoney } from '../core/format/money';
 import { newestFirst, orderLabel } from '../core/format/orders';
 import { useAppStore } from '../core/state/appStore';
 import { customerWrites } from '../core/state/records';
-import { useCustomer, useOrdersOfCustomer } from '../core/state/selectors';
+import { useAwaitingList, useCustomer, useOrdersOfCustomer } from '../core/state/selectors';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { toast } from '../core/ui/toast';
 import { CustomerAvatar } from './CustomerAvatar';
@@ -30,6 +31,8 @@ export function CustomerDetailPage() {
   const id = useAppStore((s) => s.navParams.id);
   const customer = useCustomer(id);
   const own = useOrdersOfCustomer(id);
+  // The customer's history is empty for now only while no order at all has come.
+  const awaitingOrders = useAwaitingList(useAppStore((s) => s.orders));
   const navigateTo = useAppStore((s) => s.navigateTo);
   const [deleting, setDeleting] = useState(false);
   const history = useMemo(() => newestFirst(own), [own]);
@@ -100,7 +103,7 @@ export function CustomerDetailPage() {
           <GlassCard padding="lg">
             <h2 className="section-title mb-3">历史订单</h2>
             {history.length === 0 ? (
-              <EmptyState icon={ReceiptText} title="暂无订单" />
+              awaitingOrders ? <LoadingState /> : <EmptyState icon={ReceiptText} title="暂无订单" />
             ) : (
               <ul>
                 {history.map((o) => (

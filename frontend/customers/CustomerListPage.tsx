@@ -1,9 +1,11 @@
 import { useMemo, useState } from 'react';
 import { UserPlus, Users } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
+import { useAwaitingList } from '../core/state/selectors';
 import { EmptyState } from '../core/ui/EmptyState';
 import { FilterChips } from '../core/ui/FilterChips';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
@@ -15,6 +17,7 @@ const ALL = '全部';
 export function CustomerListPage() {
   const customers = useAppStore((s) => s.customers);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaiting = useAwaitingList(customers);
   const [query, setQuery] = useState('');
   const [region, setRegion] = useState<string>(ALL);
 
@@ -57,7 +60,9 @@ export function CustomerListPage() {
         />
       </div>
       <GlassCard padding="sm">
-        {shown.length === 0 ? (
+        {awaiting ? (
+          <LoadingState />
+        ) : shown.length === 0 ? (
           <EmptyState
             icon={Users}
             title={customers.length === 0 ? '还没有客户' : '没有符合条件的客户'}

@@ -2,11 +2,12 @@ import { useCallback, useMemo, useState, type MouseEvent, type PointerEvent } fr
 import { Pencil, Plus, Printer, ShoppingCart, Trash2 } from 'lucide-react';
 import type { Order } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
-import { selectCustomer } from '../core/state/selectors';
+import { selectCustomer, useAwaitingList } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { ContextMenu, type ContextMenuItem } from '../core/ui/ContextMenu';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
@@ -41,6 +42,7 @@ export function OrderListPage() {
   const orders = useAppStore((s) => s.orders);
   const customers = useAppStore((s) => s.customers);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaiting = useAwaitingList(orders);
 
   const [search, setSearch] = useState('');
   const [status, setStatus] = useState<OrderStatusFilter>('all');
@@ -152,7 +154,7 @@ export function OrderListPage() {
       </div>
       {shown.length === 0 ? (
         <GlassCard padding="lg">
-          <EmptyState icon={ShoppingCart} title="暂无订单数据" />
+          {awaiting ? <LoadingState /> : <EmptyState icon={ShoppingCart} title="暂无订单数据" />}
         </GlassCard>
       ) : (
         <WindowedList items={shown} rowHeight={ORDER_ROW_HEIGHT} label="订单列表" renderRow={renderRow} />

@@ -1,9 +1,11 @@
 import { useCallback, useMemo, useState } from 'react';
 import { Package, Plus } from 'lucide-react';
 import { useAppStore } from '../core/state/appStore';
+import { useAwaitingList } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { WindowedList } from '../core/ui/WindowedList';
@@ -19,6 +21,7 @@ const ROW_GAP = 16;
 export function ProductListPage() {
   const products = useAppStore((s) => s.products);
   const navigateTo = useAppStore((s) => s.navigateTo);
+  const awaiting = useAwaitingList(products);
   const [query, setQuery] = useState('');
   const [chip, setChip] = useState(ALL_CATEGORIES);
   const columns = useGridColumns();
@@ -72,7 +75,7 @@ export function ProductListPage() {
       />
       {shown.length === 0 && (
         <GlassCard padding="lg">
-          <EmptyState icon={Package} title="暂无商品数据" />
+          {awaiting ? <LoadingState /> : <EmptyState icon={Package} title="暂无商品数据" />}
         </GlassCard>
       )}
     </div>

@@ -3,7 +3,9 @@ import clsx from 'clsx';
 import { Package, TriangleAlert } from 'lucide-react';
 import type { Product } from '../core/api/types';
 import { useAppStore } from '../core/state/appStore';
+import { useAwaitingList } from '../core/state/selectors';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { PageHeader } from '../core/ui/PageHeader';
 import { lowStockProducts, stockOf } from './stock';
 
@@ -44,10 +46,15 @@ export function StockAlertPage() {
   const products = useAppStore((s) => s.products);
   const navigateTo = useAppStore((s) => s.navigateTo);
   const shown = useMemo(() => lowStockProducts(products), [products]);
+  const awaiting = useAwaitingList(products);
   return (
     <div className="page-container">
       <PageHeader title="库存预警" subtitle={`STOCK ALERTS · ${shown.length} 件商品`} onBack={() => navigateTo('inventory')} />
-      {shown.length === 0 ? (
+      {awaiting ? (
+        <GlassCard padding="lg">
+          <LoadingState />
+        </GlassCard>
+      ) : shown.length === 0 ? (
         <GlassCard padding="lg" className="flex flex-col items-center gap-3 py-14 text-center">
           <div className="flex h-16 w-16 items-center justify-center rounded-3xl bg-green-100 text-green-600 dark:bg-green-900/40 dark:text-green-300">
             <Package size={28} aria-hidden />

@@ -3,10 +3,11 @@ import { Warehouse } from 'lucide-react';
 import type { Product } from '../core/api/types';
 import { failureToast } from '../core/format/failure';
 import { productWrites } from '../core/state/records';
-import { productById } from '../core/state/selectors';
+import { productById, useAwaitingList } from '../core/state/selectors';
 import { createTextSearch } from '../core/state/textSearch';
 import { EmptyState } from '../core/ui/EmptyState';
 import { GlassCard } from '../core/ui/GlassCard';
+import { LoadingState } from '../core/ui/LoadingState';
 import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { WindowedList } from '../core/ui/WindowedList';
@@ -24,6 +25,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
   const [query, setQuery] = useState('');
   const [chip, setChip] = useState<StockChip>('all');
   const [edit, setEdit] = useState<StockEdit | null>(null);
+  const awaiting = useAwaitingList(products);
   // Sorted and made searchable once per list; a keystroke only searches the sorted list, narrowing while typing on.
   const byStock = useMemo(() => activeByStock(products), [products]);
   const searchStock = useMemo(() => createTextSearch(stockSearchTexts(byStock)), [byStock]);
@@ -82,7 +84,7 @@ export function StockListTab({ products, figures }: StockListTabProps) {
             />
           )}
         />
-        {shown.length === 0 && <EmptyState icon={Warehouse} title="暂无商品数据" />}
+        {shown.length === 0 && (awaiting ? <LoadingState /> : <EmptyState icon={Warehouse} title="暂无商品数据" />)}
       </GlassCard>
     </>
   );

@@ -34,6 +34,29 @@ TEST(DownloadTarget, OnlyTheEmbeddedPagesCountAsTheApplications) {
   for (const auto& c : cases) EXPECT_EQ(is_app_page(c.url), c.app) << c.url;
 }
 
+TEST(DownloadTarget, OnlyBlobsOfTheApplicationsOriginAreItsOwnDownloads) {
+  struct Case {
+    const char* url;
+    bool own;
+  };
+  const Case cases[] = {
+      {"blob:sorv://app/11d7c128-2de0-49fb-a746-51654a33f42c", true},
+      // Made by a frame of an opaque origin (a data: or sandboxed srcdoc frame).
+      {"blob:null/99107a65-072f-4c69-b4ec-99b44d56d323", false},
+      // Any frame can write a data: address or link to one elsewhere.
+      {"data:image/png;base64,AQID", false},
+      {"sorv://app/logo.png", false},
+      {"http://127.0.0.1:8787/broken.png", false},
+      // Look-alikes of the application's origin.
+      {"blob:sorv://application/11d7c128", false},
+      {"blob:sorv://app.example.com/11d7c128", false},
+      {"blob:sorv://app", false},
+      {"blob:http://app/11d7c128", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_app_blob(c.url), c.own) << c.url;
+}
+
 TEST(DownloadTarget, SuggestedNamesAreReducedToAPlainFileName) {
   struct Case {
     const char* suggested;

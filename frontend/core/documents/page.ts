@@ -1,6 +1,7 @@
 // The A4 page around each order document and the blocks that all three print
 // the same way. The rules apply inside the document's own element only, since
 // the image export lays the document out inside the application's page.
+import { PRINT_FONT_FAMILY } from '../print/printFonts';
 import { html, Markup } from './html';
 import type { HeaderFields } from './fields';
 
@@ -8,7 +9,7 @@ const STYLE = `
   @page { size: A4; margin: 12mm; }
   .doc, .doc * { box-sizing: border-box; }
   body { margin: 0; }
-  .doc { max-width: 760px; margin: 0 auto; font-family: "PingFang SC", "Microsoft YaHei", "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif;
+  .doc { max-width: 760px; margin: 0 auto; font-family: ${PRINT_FONT_FAMILY};
     color: #1e293b; font-size: 13px; line-height: 1.5; background: #fff; }
   .doc .head { display: flex; justify-content: space-between; align-items: flex-end; border-bottom: 2px solid #0f766e; padding-bottom: 8px; }
   .doc .shop { font-size: 20px; font-weight: 800; color: #0f766e; }

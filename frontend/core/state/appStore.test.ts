@@ -229,6 +229,42 @@ describe('loadFromLocal', () => {
   });
 });
 
+describe('awaitingPull', () => {
+  const outcomes: [string, (lists: ReturnType<typeof deferred<Product[]>>) => void][] = [
+    ['brings its lists', (lists) => lists.resolve([product('p')])],
+    ['fails', (lists) => lists.reject(new Error('请求失败 (502)'))],
+    ["is overtaken by another user's sign-in", (lists) => {
+      owner.current = 'u2';
+      lists.resolve([product('p')]);
+    }],
+  ];
+  it.each(outcomes)('holds from start through the load of an empty cache until the pull after it ends: a pull that %s', async (_, end) => {
+    cache();
+    const lists = deferred<Product[]>();
+    serviceLists([], [], []).products.mockReturnValue(lists.promise);
+    expect(useAppStore.getState().awaitingPull).toBe(true);
+    await useAppStore.getState().loadFromLocal();
+    const pull = useAppStore.getState().syncFromServer();
+    expect(useAppStore.getState()).toMatchObject({ awaitingPull: true, products: [] });
+    end(lists);
+    await pull;
+    expect(useAppStore.getState().awaitingPull).toBe(false);
+  });
+
+  it('holds again when a later load replaces the lists with the cache\'s, and a failed read changes nothing', async () => {
+    cache();
+    serviceLists([product('p')], [], []);
+    await useAppStore.getState().syncFromServer();
+    expect(useAppStore.getState().awaitingPull).toBe(false);
+    vi.spyOn(LocalDb, 'getOrders').mockRejectedValueOnce('database sqlite:sorv.db not loaded');
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await useAppStore.getState().loadFromLocal();
+    expect(useAppStore.getState().awaitingPull).toBe(false);
+    await useAppStore.getState().loadFromLocal();
+    expect(useAppStore.getState().awaitingPull).toBe(true);
+  });
+});
+
 describe('refreshAll', () => {
   it('shows loading until both actions have finished, then the service lists', async () => {
     cache({ products: [product('cached')] });

@@ -16,6 +16,12 @@ export interface AppState {
   customers: Customer[];
   orders: Order[];
   loading: boolean;
+  /**
+   * True from start, and again whenever loadFromLocal has filled the lists
+   * from the cache, until the pull after it has ended, well or not: until
+   * then an empty list only means that the service's has not come yet.
+   */
+  awaitingPull: boolean;
   syncStatus: SyncStatus;
   currentPage: PageId;
   navParams: NavParams;
@@ -69,6 +75,7 @@ export const useAppStore = create<AppState>()((set, get) => ({
   customers: [],
   orders: [],
   loading: false,
+  awaitingPull: true,
   syncStatus: { is_syncing: false },
   currentPage: 'home',
   navParams: {},
@@ -85,7 +92,7 @@ export const useAppStore = create<AppState>()((set, get) => ({
         LocalDb.getCustomers(),
         LocalDb.getOrders(),
       ]);
-      set({ products, customers, orders });
+      set({ products, customers, orders, awaitingPull: true });
     } catch (error) {
       console.error('从本地加载失败:', error);
     }
@@ -94,7 +101,8 @@ export const useAppStore = create<AppState>()((set, get) => ({
   syncFromServer: async () => {
     set((state) => ({ syncStatus: { ...state.syncStatus, is_syncing: true } }));
     const owner = cacheOwner();
-    const endSyncing = () => set((state) => ({ syncStatus: { ...state.syncStatus, is_syncing: false } }));
+    const endSyncing = () =>
+      set((state) => ({ awaitingPull: false, syncStatus: { ...state.syncStatus, is_syncing: false } }));
     let lists: Lists;
     try {
       lists = await Promise.all([apiClient.getProducts(), apiClient.getCustomers(), apiClient.getOrders()]);
@@ -110,7 +118,7 @@ export const useAppStore = create<AppState>()((set, get) => ({
     }
     const [products, customers, orders] = lists;
     const syncedAt = new Date().toISOString();
-    set({ products, customers, orders, syncStatus: { is_syncing: false, last_synced_at: syncedAt } });
+    set({ products, customers, orders, awaitingPull: false, syncStatus: { is_syncing: false, last_synced_at: syncedAt } });
     void writeBack(lists, syncedAt, owner);
   },
 

@@ -70,3 +70,13 @@ export const productById = (id: string | undefined) => selectProduct(useAppStore
 export const orderById = (id: string | undefined) => selectOrder(useAppStore.getState(), id);
 export const ordersOfCustomer = (customerId: string | undefined) =>
   selectOrdersOfCustomer(useAppStore.getState(), customerId);
+
+/**
+ * True while `list` (one of the store's lists, or what a page shows of it) is
+ * empty only because the pull has not ended yet: the page shows its loading
+ * state then, not its "暂无…".
+ */
+export function useAwaitingList(list: readonly unknown[]): boolean {
+  const awaitingPull = useAppStore((s) => s.awaitingPull);
+  return awaitingPull && list.length === 0;
+}

@@ -5,6 +5,7 @@ import { badgeStyle, ORDER_STATUS_STYLES, PAYMENT_STATUS_STYLES } from './orderS
 import { orderListHtml } from './printOrderList';
 import { cardPaymentKey, filterOrders, orderFigures, ordersNewestFirst, searchTexts, type OrderFilter } from './shownOrders';
 import { summarizeOrderItems } from './summarizeOrderItems';
+import { PRINT_FONT_FAMILY } from '../../core/print/printFonts';
 
 const order = (id: string, extra: Record<string, unknown> = {}) =>
   ({ id, customer_id: '', customer_name: '', notes: '', status: 'pending', payment_status: 'unpaid', ...extra }) as unknown as Order;
@@ -161,7 +162,7 @@ describe('printed order list', () => {
   });
 
   it('sets the print style', () => {
-    for (const rule of ['font-family: sans-serif', 'padding: 20px', 'border-collapse: collapse', 'border: 1px solid #ddd', 'padding: 6px 10px', 'font-size: 12px', 'background: #f5f5f5', 'background: #f0fdf4', 'text-align: right']) {
+    for (const rule of [`font-family: ${PRINT_FONT_FAMILY}`, 'padding: 20px', 'border-collapse: collapse', 'border: 1px solid #ddd', 'padding: 6px 10px', 'font-size: 12px', 'background: #f5f5f5', 'background: #f0fdf4', 'text-align: right']) {
       expect(html).toContain(rule);
     }
   });

@@ -4,12 +4,13 @@ import type { Customer, Order } from '../../core/api/types';
 import { formatDate } from '../../core/format/dates';
 import { formatMoney, fromFen, sumFen } from '../../core/format/money';
 import { escapeHtml } from '../../core/print/escapeHtml';
+import { PRINT_FONT_FAMILY } from '../../core/print/printFonts';
 import { printInFrame } from '../../core/print/printInFrame';
 import { ORDER_STATUS_STYLES, PAYMENT_STATUS_STYLES, badgeStyle } from './orderStyles';
 import { createdTime } from './shownOrders';
 
 const STYLE = `
-body { font-family: sans-serif; padding: 20px; }
+body { font-family: ${PRINT_FONT_FAMILY}; padding: 20px; }
 table { width: 100%; border-collapse: collapse; }
 th, td { border: 1px solid #ddd; padding: 6px 10px; font-size: 12px; }
 th { background: #f5f5f5; }

@@ -22,6 +22,11 @@ bool is_app_page(std::string_view url) {
   return url.substr(0, prefix.size()) == prefix;
 }
 
+bool is_app_blob(std::string_view url) {
+  const std::string prefix = "blob:" + std::string(kAppOrigin) + "/";
+  return url.substr(0, prefix.size()) == prefix;
+}
+
 std::string download_file_name(std::string_view suggested) {
   auto slash = suggested.find_last_of("/\\");
   if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);

@@ -15,6 +15,14 @@ namespace sorv::platform {
 // from any other page are refused.
 bool is_app_page(std::string_view url);
 
+// True for a blob address that a script of the application's own origin made
+// ("blob:sorv://app/<uuid>"). The engine does not say which frame started a
+// download, and the window's page may hold frames of other origins (a data:
+// frame, a sandboxed srcdoc frame); a blob address names the origin that made
+// it and no other origin can make one in its name, so only such downloads
+// are the application's own.
+bool is_app_blob(std::string_view url);
+
 // The suggested name reduced to a plain file name: no folders, no control
 // characters, never "." or ".."; "download" when nothing usable is left.
 std::string download_file_name(std::string_view suggested);

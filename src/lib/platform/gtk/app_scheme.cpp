@@ -219,14 +219,13 @@ void start_call(WebKitURISchemeRequest* request, const BrowserWindow& window, st
 
 void handle_request(WebKitURISchemeRequest* request, gpointer) {
   const BrowserWindow* window = BrowserWindow::from_view(webkit_uri_scheme_request_get_web_view(request));
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  const char* host = uri != nullptr ? g_uri_get_host(uri) : nullptr;
-  if (window == nullptr || host == nullptr || std::string_view(host) != kAppHost) {
-    if (uri != nullptr) g_uri_unref(uri);
-    return finish_not_found(request);
-  }
-  std::string path = g_uri_get_path(uri);
-  g_uri_unref(uri);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // The address is split by hand: the toolkit's parser refuses a malformed
+  // "%XX" outright, and the page would see a failed load instead of the
+  // answer every other road gives.
+  auto target = uri != nullptr ? app_target(uri) : std::nullopt;
+  if (window == nullptr || !target) return finish_not_found(request);
+  std::string path(target->substr(0, target->find('#')));
   if (bridge::wire::is_call_path(path)) return start_call(request, *window, std::move(path));
   serve_asset(request, window->host(), std::move(path));
 }

@@ -96,11 +96,16 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   report(download, "下载失败:", subject, error != nullptr ? error->message : "unknown error");
 }
 
+// The window must show the application, and the address must be a blob the
+// application's own origin made: a data: address or one elsewhere may come
+// from any frame inside the page.
 bool started_by_app_page(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (view == nullptr || BrowserWindow::from_view(view) == nullptr) return false;
   const char* page = webkit_web_view_get_uri(view);
-  return page != nullptr && is_app_page(page);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* address = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  return page != nullptr && is_app_page(page) && address != nullptr && is_app_blob(address);
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
