@@ -93,6 +93,14 @@ describe('request', () => {
     service({ 'DELETE /products/p': new Response(null, { status: 204 }) });
     await expect(client.deleteProduct('p')).resolves.toEqual({});
   });
+
+  it('gives an empty object for a 204 that the engine hands over with an empty body stream', async () => {
+    // Chromium does; a Response made with a body and that status would throw.
+    const answer = new Response(new ReadableStream({ start: (c) => c.close() }), { status: 200 });
+    Object.defineProperty(answer, 'status', { value: 204 });
+    vi.stubGlobal('fetch', vi.fn().mockResolvedValue(answer));
+    await expect(client.updateOrder('o1', { status: 'paid' })).resolves.toEqual({});
+  });
 });
 
 /** A service that takes the request and never answers, until the client gives up. */

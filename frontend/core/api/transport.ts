@@ -45,9 +45,12 @@ export function firstByteLimitMs(body: RequestInit['body']): number {
   return requestTimeoutMs() + Math.floor((bodyBytes(body) / UPLOAD_BYTES_PER_SECOND) * 1000);
 }
 
+// Statuses whose answers carry no body (a Response made with one fails).
+const NO_BODY = new Set([101, 103, 204, 205, 304]);
+
 // The answer's body as it arrives, each piece telling the watch that the line is alive.
 function watched(response: Response, alive: () => void): Response {
-  if (!response.body) return response;
+  if (!response.body || NO_BODY.has(response.status)) return response;
   const body = response.body.pipeThrough(
     new TransformStream<Uint8Array, Uint8Array>({
       transform(chunk, controller) {
