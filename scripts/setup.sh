@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   build-essential cmake ninja-build pkg-config git
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libcurl4-openssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libbrotli-dev googletest libgtest-dev libgmock-dev
   ca-certificates xdg-utils
   # the screens and printed documents are Chinese: the style sheet names Noto Sans CJK SC, the

@@ -11,6 +11,7 @@
 
 #include "app/fatal.h"
 #include "app/startup.h"
+#include "devserve/dev_server.h"
 #include "platform/platform.h"
 
 namespace sorv {
@@ -44,7 +45,7 @@ StartOptions dev_serve_options(int argc, char** argv) {
   StartOptions options{
       StartMode::DevServe,
       [] { return Result<std::unique_ptr<platform::Platform>>(platform::make_headless_platform()); },
-      kDefaultDevPort};
+      kDefaultDevPort, [](App& app, int port) { return devserve::start_dev_server(app, port); }};
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool ok = false;
@@ -64,7 +65,7 @@ int program_entry(int argc, char** argv) {
   // Writes to a closed socket or pipe must fail with EPIPE, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   if (argc >= 2 && std::string_view(argv[1]) == "--dev-serve") return run(dev_serve_options(argc, argv));
-  return run(StartOptions{StartMode::Desktop, platform::make_desktop_platform, kDefaultDevPort});
+  return run(StartOptions{StartMode::Desktop, platform::make_desktop_platform, kDefaultDevPort, {}});
 }
 
 }  // namespace sorv

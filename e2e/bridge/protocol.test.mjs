@@ -38,13 +38,17 @@ describe('the call form', () => {
     assert.equal(result.status, 403);
   });
 
-  test('a malformed percent escape in the command name is refused as in the window', async () => {
-    const response = await fetch(`${shell.url}ipc/plugin%3Asql%7`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': shell.token },
-      body: '{}',
-    });
-    assert.deepEqual([response.status, await response.json()], [400, 'invalid command name in the request path']);
+  test('a malformed percent escape in the address is refused', async () => {
+    // The HTTP layer refuses an address it cannot decode before the call is
+    // read, so the answer carries no error text of the bridge.
+    for (const address of ['ipc/plugin%3Asql%7', 'ipc/plugin%3Asql%7Cload%zz', 'ipc/plugin%3Asql%7Cload?x=%zz']) {
+      const response = await fetch(`${shell.url}${address}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': shell.token },
+        body: '{"db":"sqlite:sorv.db"}',
+      });
+      assert.equal(response.status, 400, address);
+    }
   });
 
   test('an unknown command and a command without a grant answer their texts with 400', async () => {

@@ -98,6 +98,8 @@ test('the socket opens only for the served page offering its token', async () =>
     [['sorv-bridge', `sorv-token.${shell.token}`], 'opened'],
     [['sorv-bridge'], 'refused'],
     [['sorv-bridge', `sorv-token.${wrong}`], 'refused'],
+    // The token counts only as a protocol of its own, never inside another name.
+    [['sorv-bridge', `xsorv-token.${shell.token}`], 'refused'],
   ]) {
     assert.equal(await opens(page, address, protocols), expected, protocols.join(' '));
   }
@@ -105,4 +107,32 @@ test('the socket opens only for the served page offering its token', async () =>
   await elsewhere.goto(foreign.url);
   assert.equal(await opens(elsewhere, address, ['sorv-bridge', `sorv-token.${shell.token}`]), 'refused');
   await elsewhere.close();
+});
+
+test('sockets left open and idle do not keep calls or new sockets out', async () => {
+  const address = `${shell.url.replace('http:', 'ws:')}ipc-socket`;
+  const result = await page.evaluate(
+    async ([url, token]) => {
+      const open = () =>
+        new Promise((resolve, reject) => {
+          const ws = new WebSocket(url, ['sorv-bridge', `sorv-token.${token}`]);
+          ws.onopen = () => resolve(ws);
+          ws.onclose = () => reject(new Error('refused'));
+        });
+      // More than the server once had connections in all.
+      const idle = [];
+      for (let i = 0; i < 80; i++) idle.push(await open());
+      const c = window.SorvClients;
+      const byPost = await c.invoke('plugin:path|join', { paths: ['a', 'b'] }, { headers: {} });
+      const fresh = await open();
+      const reply = await new Promise((resolve) => {
+        fresh.onmessage = (event) => resolve(event.data);
+        fresh.send('1\n/ipc/plugin%3Apath%7Cjoin\n{"paths":["c","d"]}');
+      });
+      for (const ws of [...idle, fresh]) ws.close();
+      return { opened: idle.length, byPost, reply };
+    },
+    [address, shell.token],
+  );
+  assert.deepEqual(result, { opened: 80, byPost: 'a/b', reply: '1\n200\n"c/d"' });
 });

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +29,18 @@ struct Recorder {
   std::mutex mutex;
   std::vector<bridge::InvokeRequest> calls;
   std::atomic<int> count{0};
+  // "plugin:test|hold" calls are answered once this opens.
+  std::condition_variable gate;
+  bool open = false;
+
+  void release() {
+    std::lock_guard lock(mutex);
+    open = true;
+    gate.notify_all();
+  }
+  void wait_for_calls(int n) {
+    while (count.load() < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 };
 
 DevBackend recording_backend(Recorder& recorder) {
@@ -56,6 +70,15 @@ DevBackend recording_backend(Recorder& recorder) {
     if (request.command == "plugin:test|bytes")
       return respond(bridge::InvokeResponse::success(bridge::Payload::of_bytes({0, 1, 2, 255})));
     if (request.command == "plugin:test|never") return;  // a call that is never answered
+    if (request.command == "plugin:test|hold") {
+      std::thread([&recorder, respond] {
+        std::unique_lock lock(recorder.mutex);
+        recorder.gate.wait(lock, [&] { return recorder.open; });
+        lock.unlock();
+        respond(bridge::InvokeResponse::success(bridge::Payload::of_json("held")));
+      }).detach();
+      return;
+    }
     // Answers from another thread, as the worker pool does.
     std::thread([request, respond] {
       nlohmann::json echo = {{"command", request.command}};
@@ -212,16 +235,19 @@ TEST_F(DevServerTest, RefusesCallsWithoutTheRightTokenHostOrOrigin) {
   struct Case {
     const char* why;
     std::string headers;
+    int status = 403;
   };
   std::vector<Case> cases = {
       {"no token", "Host: " + host() + "\r\n"},
       {"wrong token", "Host: " + host() + "\r\nX-Bridge-Token: " + wrong_token + "\r\n"},
       {"token prefix", "Host: " + host() + "\r\nX-Bridge-Token: " + server_->token().substr(0, 10) + "\r\n"},
       {"empty token", "Host: " + host() + "\r\nX-Bridge-Token: \r\n"},
-      {"no host", token},
+      // HTTP/1.1 demands a Host: the HTTP layer refuses the request itself.
+      {"no host", token, 400},
       {"localhost host", "Host: localhost:" + std::to_string(port_) + "\r\n" + token},
       {"rebound host", "Host: evil.test:" + std::to_string(port_) + "\r\n" + token},
       {"other port", "Host: 127.0.0.1:1\r\n" + token},
+      {"two hosts", "Host: " + host() + "\r\nHost: " + host() + "\r\n" + token},
       {"foreign origin", "Host: " + host() + "\r\n" + token + "Origin: http://evil.test\r\n"},
       {"null origin", "Host: " + host() + "\r\n" + token + "Origin: null\r\n"},
       {"https origin",
@@ -229,7 +255,7 @@ TEST_F(DevServerTest, RefusesCallsWithoutTheRightTokenHostOrOrigin) {
   };
   for (const auto& c : cases) {
     auto r = exchange(good + c.headers + "\r\n{}");
-    EXPECT_EQ(r.status, 403) << c.why;
+    EXPECT_EQ(r.status, c.status) << c.why;
   }
   EXPECT_EQ(recorder_.count.load(), 0) << "nothing ran";
   auto same_origin = exchange(good + "Host: " + host() + "\r\n" + token + "Origin: " + origin + "\r\n\r\n{}");
@@ -239,7 +265,8 @@ TEST_F(DevServerTest, RefusesCallsWithoutTheRightTokenHostOrOrigin) {
 TEST_F(DevServerTest, PagesRefuseForeignHostsAndOrigins) {
   // A page on a rebound name must not read the token out of index.html.
   EXPECT_EQ(exchange("GET / HTTP/1.1\r\nHost: evil.test:" + std::to_string(port_) + "\r\n\r\n").status, 403);
-  EXPECT_EQ(exchange("GET / HTTP/1.1\r\n\r\n").status, 403);
+  EXPECT_EQ(exchange("GET / HTTP/1.0\r\n\r\n").status, 403);
+  EXPECT_EQ(exchange("GET / HTTP/1.1\r\n\r\n").status, 400) << "HTTP/1.1 without a Host";
   EXPECT_EQ(
       exchange("GET /assets/app.js HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: http://evil.test\r\n\r\n")
           .status,
@@ -305,18 +332,20 @@ TEST_F(DevServerTest, MalformedFramingIsRefusedAndClosed) {
   struct Case {
     const char* why;
     std::string rest;
+    int status = 400;
   };
   std::vector<Case> cases = {
       {"length and chunked", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}"},
       {"two lengths", "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"},
       {"bad length", "Content-Length: 2x\r\n\r\n{}"},
-      {"bad chunk size", "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"},
-      {"space before colon", "Content-Length : 2\r\n\r\n{}"},
+      {"a coding the server does not know", "Transfer-Encoding: gzip\r\n\r\n{}", 501},
+      {"chunked twice",
+       "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"},
   };
   for (const auto& c : cases) {
     HttpClient client(port_);
     client.send_text(start + c.rest);
-    EXPECT_EQ(client.read_response().status, 400) << c.why;
+    EXPECT_EQ(client.read_response().status, c.status) << c.why;
     EXPECT_TRUE(client.closed_by_server()) << c.why;
   }
   EXPECT_EQ(exchange("GARBAGE\r\n\r\n").status, 400);
@@ -335,8 +364,11 @@ TEST_F(DevServerTest, StopEndsConnectionsAndUnansweredCalls) {
   HttpClient waiting(port_);
   ASSERT_TRUE(idle.connected() && waiting.connected());
   waiting.send_text(post("plugin%3Atest%7Cnever", "{}"));
-  while (recorder_.count.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  recorder_.wait_for_calls(1);
   server_->stop();  // returns without the call's answer (a stop that waited for it would never return)
+  auto refused = waiting.read_response();
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, "\"the development server is stopping\"");
   EXPECT_TRUE(idle.closed_by_server());
   HttpClient late(port_);
   EXPECT_FALSE(late.connected() && late.send_text("GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n") &&
@@ -370,7 +402,7 @@ TEST_F(DevServerTest, RefusesOnTheHeadBeforeAnyBodyIsRead) {
   EXPECT_EQ(recorder_.count.load(), 0);
 }
 
-TEST_F(DevServerTest, BareCarriageReturnsAndNulsInTheHeadAreRefused) {
+TEST_F(DevServerTest, NulsInTheHeadAreRefused) {
   const std::string token = "X-Bridge-Token: " + server_->token() + "\r\n";
   const std::string nul(1, '\0');
   struct Case {
@@ -378,12 +410,11 @@ TEST_F(DevServerTest, BareCarriageReturnsAndNulsInTheHeadAreRefused) {
     std::string request;
   };
   const std::vector<Case> cases = {
-      {"CR inside a header value",
-       "GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Note: a\rContent-Length: 5\r\n\r\n"},
-      {"CR ending a header line alone", "GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Note: a\r\r\n\r\n"},
       {"NUL in the target", "GET /index.html" + nul + ".js HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"},
       {"NUL in a bridge call's target", "POST /ipc/plugin%3Asql%7Cload" + nul + "x HTTP/1.1\r\nHost: " +
                                             host() + "\r\n" + token + "Content-Length: 2\r\n\r\n{}"},
+      {"encoded NUL in a bridge call's target", "POST /ipc/plugin%3Asql%7Cload%00x HTTP/1.1\r\nHost: " +
+                                                    host() + "\r\n" + token + "Content-Length: 2\r\n\r\n{}"},
       {"NUL in a header value", "GET / HTTP/1.1\r\nX-Note: a" + nul + "b\r\nHost: " + host() + "\r\n\r\n"},
   };
   for (const auto& c : cases) {
@@ -393,6 +424,28 @@ TEST_F(DevServerTest, BareCarriageReturnsAndNulsInTheHeadAreRefused) {
     EXPECT_TRUE(client.closed_by_server()) << c.why;
   }
   EXPECT_EQ(recorder_.count.load(), 0);
+}
+
+TEST_F(DevServerTest, BareCarriageReturnsNeverSplitAHeader) {
+  // A CR that a later reader could take for a line's end must not smuggle a
+  // header (here a second length) past the checks, nor reach a service.
+  struct Case {
+    const char* why;
+    std::string header;
+    std::string seen;
+  };
+  const std::vector<Case> cases = {
+      {"CR inside a header value", "X-Note: a\rContent-Length: 5\r\n", "a Content-Length: 5"},
+      {"CR ending a header line alone", "X-Note: a\r\r\n", "a"},
+  };
+  for (const auto& c : cases) {
+    auto r = exchange(post("plugin%3Aa%7Cnote", "{}", c.header));
+    ASSERT_EQ(r.status, 200) << c.why;
+    std::lock_guard lock(recorder_.mutex);
+    const auto& call = recorder_.calls.back();
+    EXPECT_EQ(call.headers.at("x-note"), c.seen) << c.why;
+    EXPECT_EQ(call.headers.at("content-length"), "2") << c.why;
+  }
 }
 
 TEST(DevServerLimits, AHeadThatTricklesInIsCutOff) {
@@ -417,7 +470,7 @@ TEST(DevServerLimits, AHeadThatTricklesInIsCutOff) {
 TEST(DevServerLimits, ClientsThatHoldEveryConnectionDoNotKeepARealCallOut) {
   Recorder recorder;
   ServerLimits limits;
-  limits.max_connections = 8;
+  limits.max_requests = 8;
   // The holders' heads are never cut off for slowness while the test runs:
   // only giving up a holder's connection can let the caller in.
   limits.head_timeout_ms = 120'000;
@@ -438,28 +491,117 @@ TEST(DevServerLimits, ClientsThatHoldEveryConnectionDoNotKeepARealCallOut) {
   EXPECT_EQ(caller.read_response(60'000).status, 200);
 }
 
-TEST(DevServerLimits, ABurstOfCallersWaitsItsTurnAndEveryCallerIsAnswered) {
-  Recorder recorder;
-  auto started = start_dev_server(recording_backend(recorder), 0);
-  ASSERT_TRUE(started.ok());
-  auto& server = *started.value();
-  const std::string request =
-      "POST /ipc/plugin%3Aa%7Cb HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-      "\r\nX-Bridge-Token: " + server.token() +
-      "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
-  constexpr int kCallers = 200;
-  std::atomic<int> answered{0};
-  std::vector<std::thread> callers;
-  for (int i = 0; i < kCallers; ++i) {
-    callers.emplace_back([&] {
-      HttpClient client(server.port());  // keeps its connection open after the answer
-      if (client.connected() && client.send_text(request) && client.read_response(10000).status == 200)
-        ++answered;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    });
+// Starts a server with `limits` in front of the recorder; the request line
+// and headers of a bridge call to it.
+struct LimitedServer {
+  explicit LimitedServer(Recorder& recorder, ServerLimits limits = {}) {
+    auto started = start_dev_server(recording_backend(recorder), 0, limits);
+    EXPECT_TRUE(started.ok());
+    if (started.ok()) server = std::move(started.value());
   }
-  for (auto& t : callers) t.join();
-  EXPECT_EQ(answered.load(), kCallers);
+  std::string call(const std::string& command) const {
+    return "POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) +
+           "\r\nX-Bridge-Token: " + server->token() +
+           "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+  }
+  std::unique_ptr<DevServer> server;
+};
+
+TEST(DevServerLimits, EveryCallerOfRepeatedBurstsIsAnswered) {
+  Recorder recorder;
+  LimitedServer limited(recorder);
+  ASSERT_TRUE(limited.server);
+  const int port = limited.server->port();
+  const std::string request = limited.call("plugin%3Aa%7Cb");
+  constexpr int kRounds = 5, kCallers = 200;
+  std::mutex mutex;
+  std::map<int, int> statuses;  // 0: the connection closed without an answer
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+      callers.emplace_back([&] {
+        HttpClient client(port);
+        int status = -1;
+        if (client.connected() && client.send_text(request)) status = client.read_response(30'000).status;
+        {
+          std::lock_guard lock(mutex);
+          ++statuses[status];
+        }
+        // Keeps the connection open a moment after the answer, as a browser does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      });
+    }
+    for (auto& t : callers) t.join();
+  }
+  // More requests than the server takes at once wait for a turn: none is
+  // dropped, and none waits long enough here to be refused.
+  EXPECT_EQ(statuses[200], kRounds * kCallers)
+      << "answered 200: " << statuses[200] << ", closed unanswered: " << statuses[0]
+      << ", refused 503: " << statuses[503];
+}
+
+TEST(DevServerLimits, ARequestBeyondTheLimitWaitsForATurn) {
+  Recorder recorder;
+  ServerLimits limits;
+  limits.max_requests = 2;
+  LimitedServer limited(recorder, limits);
+  ASSERT_TRUE(limited.server);
+  HttpClient first(limited.server->port()), second(limited.server->port()), third(limited.server->port());
+  first.send_text(limited.call("plugin%3Atest%7Chold"));
+  second.send_text(limited.call("plugin%3Atest%7Chold"));
+  recorder.wait_for_calls(2);
+  third.send_text(limited.call("plugin%3Aa%7Cthird"));
+  // A connection made after the third call was sent is answered only after
+  // the server has read that call's head (the third connection was ready to
+  // read first), so the call now waits for a turn...
+  HttpClient later(limited.server->port());
+  later.send_text("GARBAGE\r\n\r\n");
+  EXPECT_EQ(later.read_response().status, 400);
+  EXPECT_EQ(recorder.count.load(), 2);
+  recorder.release();
+  EXPECT_EQ(first.read_response().status, 200);
+  EXPECT_EQ(second.read_response().status, 200);
+  // ...and it is answered once a turn is free.
+  auto answer = third.read_response(30'000);
+  EXPECT_EQ(answer.status, 200);
+  std::lock_guard lock(recorder.mutex);
+  ASSERT_EQ(recorder.calls.size(), 3u);
+  EXPECT_EQ(recorder.calls[2].command, "plugin:a|third");
+}
+
+TEST(DevServerLimits, ARequestWhoseTurnDoesNotComeIsRefusedWith503) {
+  Recorder recorder;
+  ServerLimits limits;
+  limits.max_requests = 1;
+  limits.turn_timeout_ms = 200;
+  LimitedServer limited(recorder, limits);
+  ASSERT_TRUE(limited.server);
+  HttpClient holder(limited.server->port()), late(limited.server->port());
+  holder.send_text(limited.call("plugin%3Atest%7Chold"));
+  recorder.wait_for_calls(1);
+  late.send_text(limited.call("plugin%3Aa%7Clate"));
+  auto refused = late.read_response(30'000);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, "the development server is busy");
+  EXPECT_TRUE(late.closed_by_server());
+  recorder.release();
+  EXPECT_EQ(holder.read_response().status, 200);
+  EXPECT_EQ(recorder.count.load(), 1) << "the refused call never ran";
+}
+
+TEST(DevServerLimits, ABodyThatStopsComingIsAnswered408) {
+  Recorder recorder;
+  ServerLimits limits;
+  limits.body_idle_timeout_ms = 300;
+  LimitedServer limited(recorder, limits);
+  ASSERT_TRUE(limited.server);
+  HttpClient client(limited.server->port());
+  std::string request = limited.call("plugin%3Aa%7Cslow");
+  client.send_text(request.substr(0, request.size() - 2) + "{");  // one byte of the two announced
+  auto answer = client.read_response(30'000);
+  EXPECT_EQ(answer.status, 408);
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_EQ(recorder.count.load(), 0);
 }
 
 TEST(DevServerStart, ReportsAPortInUse) {

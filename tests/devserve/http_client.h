@@ -80,6 +80,16 @@ class HttpClient {
     return poll(&p, 1, timeout_ms) > 0;
   }
 
+  // Exactly `count` bytes (a WebSocket frame's parts); false when they do not
+  // come in time.
+  bool read_bytes(std::size_t count, std::string& out, int timeout_ms = 5000) {
+    while (buffer_.size() < count)
+      if (!fill(timeout_ms)) return false;
+    out = buffer_.substr(0, count);
+    buffer_.erase(0, count);
+    return true;
+  }
+
   // True when the server closed the connection (no further bytes).
   bool closed_by_server(int timeout_ms = 2000) { return buffer_.empty() && !fill(timeout_ms); }
 

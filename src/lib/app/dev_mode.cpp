@@ -53,9 +53,10 @@ void catch_stop_signals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int serve_in_development_mode(App& app, int port) {
+int serve_in_development_mode(App& app, int port, const DevServerFactory& start_server) {
   if (stop_pipe[0] < 0) catch_stop_signals();
-  auto server = devserve::start_dev_server(app, port);
+  if (!start_server) die_unrecoverable("failed to start the development server: this program has none");
+  auto server = start_server(app, port);
   if (!server) die_unrecoverable("failed to start the development server: " + server.error().message);
   watch_stop_signals(app, *server.value());
   std::printf("ready %s %s\n", server.value()->url().c_str(), server.value()->token().c_str());

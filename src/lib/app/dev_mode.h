@@ -3,6 +3,7 @@
 // served over HTTP on 127.0.0.1 for browser tests.
 
 #include "app/app.h"
+#include "app/startup.h"
 
 namespace sorv {
 
@@ -13,6 +14,6 @@ void catch_stop_signals();
 // Starts the development server, prints "ready URL TOKEN" as the first line
 // on standard output, and runs the loop until SIGINT or SIGTERM; then the
 // services' exit work runs and 0 is returned.
-int serve_in_development_mode(App& app, int port);
+int serve_in_development_mode(App& app, int port, const DevServerFactory& start_server);
 
 }  // namespace sorv

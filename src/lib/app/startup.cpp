@@ -21,7 +21,8 @@ int run(const StartOptions& options) {
   auto app = builder.build(std::move(context), std::move(platform).value());
   if (!app) die_unrecoverable(std::string(kRunFailed) + app.error().message);
 
-  if (options.mode == StartMode::DevServe) return serve_in_development_mode(*app.value(), options.dev_port);
+  if (options.mode == StartMode::DevServe)
+    return serve_in_development_mode(*app.value(), options.dev_port, options.start_dev_server);
   return app.value()->run(WindowMode::Configured);
 }
 

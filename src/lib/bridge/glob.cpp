@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/text.h"
+
 namespace sorv::bridge {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::ascii_lower;
 
 // With literal separators, matching is memoised over (pattern position, text
 // position), so a pattern with many stars cannot backtrack exponentially; the

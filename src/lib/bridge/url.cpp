@@ -3,20 +3,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/text.h"
+
 namespace sorv::bridge {
 namespace {
+
+using text::ascii_lower;
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-int hex_value(char c) { return is_digit(c) ? c - '0' : lower(c) - 'a' + 10; }
-
-std::string lower_text(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
+int hex_value(char c) { return is_digit(c) ? c - '0' : ascii_lower(c) - 'a' + 10; }
 
 // Leading and trailing C0 controls and spaces are dropped, tabs and newlines
 // anywhere removed, as a browser does before parsing.
@@ -174,14 +171,14 @@ std::optional<std::string> parse_host(std::string_view raw, bool special) {
     if (raw.size() < 3 || raw.back() != ']') return std::nullopt;
     for (char c : raw.substr(1, raw.size() - 2))
       if (!is_hex(c) && c != ':' && c != '.') return std::nullopt;
-    return lower_text(raw);
+    return ascii_lower(raw);
   }
   if (!special) {
     for (char c : raw)
       if (c != '%' && forbidden_host_char(static_cast<unsigned char>(c))) return std::nullopt;
     return percent_encode(raw, EncodeSet::Fragment);
   }
-  std::string host = lower_text(percent_decode(raw));
+  std::string host = ascii_lower(percent_decode(raw));
   if (host.empty()) return std::nullopt;
   for (char c : host) {
     auto u = static_cast<unsigned char>(c);
@@ -193,9 +190,9 @@ std::optional<std::string> parse_host(std::string_view raw, bool special) {
   return host;
 }
 
-bool is_dot(std::string_view seg) { return seg == "." || lower_text(seg) == "%2e"; }
+bool is_dot(std::string_view seg) { return seg == "." || ascii_lower(seg) == "%2e"; }
 bool is_dot_dot(std::string_view seg) {
-  std::string s = lower_text(seg);
+  std::string s = ascii_lower(seg);
   return s == ".." || s == ".%2e" || s == "%2e." || s == "%2e%2e";
 }
 
@@ -267,7 +264,7 @@ std::optional<Url> parse_url(std::string_view text) {
   for (char c : s.substr(0, colon))
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   Url url;
-  url.scheme = lower_text(s.substr(0, colon));
+  url.scheme = ascii_lower(s.substr(0, colon));
   std::string_view rest = s.substr(colon + 1);
   bool special = url.is_special();
 

@@ -1,21 +1,17 @@
 #include "bridge/url_pattern.h"
 
 #include "bridge/glob.h"
+#include "core/text.h"
 
 namespace sorv::bridge {
 namespace {
+
+using text::ascii_lower;
 
 // Group syntax ("(...)", "{...}", ":name", modifiers) is not used by any scope
 // of this application; a pattern holding it is refused as a whole rather than
 // read in some other way than the standard would.
 bool plain_component(std::string_view s) { return s.find_first_of("(){}+\\:?") == std::string_view::npos; }
-
-std::string lower_text(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // "*" is the only wildcard; it matches any run of characters, "/" included.
 // Every other character stands for itself.
@@ -32,7 +28,7 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view text) {
   std::size_t sep = text.find("://");
   if (sep == std::string_view::npos || sep == 0) return std::nullopt;
   UrlPattern p;
-  p.protocol_ = lower_text(text.substr(0, sep));
+  p.protocol_ = ascii_lower(text.substr(0, sep));
   for (char c : p.protocol_)
     if (!(c == '*' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
       return std::nullopt;
@@ -60,7 +56,7 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view text) {
   std::size_t colon = authority.find(':');
   std::string_view host = authority.substr(0, colon);
   if (host.empty() || !plain_component(host)) return std::nullopt;
-  p.hostname_ = lower_text(host);
+  p.hostname_ = ascii_lower(host);
   if (colon != std::string_view::npos) {
     std::string port(authority.substr(colon + 1));
     if (port != "*") {

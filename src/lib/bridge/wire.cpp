@@ -2,15 +2,12 @@
 
 #include <map>
 
+#include "core/text.h"
+
 namespace sorv::bridge::wire {
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using text::ascii_lower;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -18,8 +15,6 @@ int hex_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-bool is_space(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find_first_of("?#")); }
 
@@ -58,14 +53,11 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 std::string media_type(std::string_view content_type) {
-  std::string_view type = content_type.substr(0, content_type.find(';'));
-  while (!type.empty() && is_space(type.back())) type.remove_suffix(1);
-  while (!type.empty() && is_space(type.front())) type.remove_prefix(1);
-  return lower(type);
+  return ascii_lower(text::trim(content_type.substr(0, content_type.find(';'))));
 }
 
 std::variant<InvokeRequest, Refusal> to_request(Call call, const Caller& caller) {
-  if (lower(call.method) != "post") return Refusal{405, "bridge calls must use POST"};
+  if (ascii_lower(call.method) != "post") return Refusal{405, "bridge calls must use POST"};
   const std::string_view path = path_of(call.target);
   if (!is_call_path(path)) return Refusal{400, "not a bridge call: " + std::string(path)};
   auto command = percent_decode(path.substr(kCallPrefix.size()));
@@ -75,7 +67,7 @@ std::variant<InvokeRequest, Refusal> to_request(Call call, const Caller& caller)
   InvokeRequest request;
   request.command = std::move(*command);
   for (auto& [name, value] : call.headers) {
-    std::string key = lower(name);
+    std::string key = ascii_lower(name);
     if (key == kTokenHeader) continue;  // a service that logs its options must not see the secret
     auto [at, inserted] = request.headers.emplace(std::move(key), value);
     if (!inserted) at->second += ", " + value;

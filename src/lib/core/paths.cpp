@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
+
 namespace sorv::paths {
 namespace {
 
@@ -29,12 +31,8 @@ std::optional<std::string> xdg_base(const char* variable, const char* fallback_u
   return *home + "/" + fallback_under_home;
 }
 
-std::string trim(std::string_view s) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+// White space around a line of user-dirs.dirs, a CR of a DOS line end included.
+constexpr std::string_view kLineSpace = " \t\r";
 
 // Reads one entry of user-dirs.dirs: NAME="$HOME/sub" or NAME="/absolute".
 std::optional<std::string> user_dir(const std::string& config_home, std::string_view name,
@@ -43,11 +41,12 @@ std::optional<std::string> user_dir(const std::string& config_home, std::string_
   std::string line;
   std::optional<std::string> found;
   while (std::getline(in, line)) {
-    std::string t = trim(line);
+    std::string t(text::trim(line, kLineSpace));
     if (t.empty() || t[0] == '#') continue;
     auto eq = t.find('=');
-    if (eq == std::string::npos || trim(std::string_view(t).substr(0, eq)) != name) continue;
-    std::string value = trim(std::string_view(t).substr(eq + 1));
+    if (eq == std::string::npos || text::trim(std::string_view(t).substr(0, eq), kLineSpace) != name)
+      continue;
+    std::string value(text::trim(std::string_view(t).substr(eq + 1), kLineSpace));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))

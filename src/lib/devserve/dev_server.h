@@ -28,8 +28,8 @@ class DevServer {
   virtual std::string url() const = 0;
   virtual int port() const = 0;
   virtual std::string token() const = 0;
-  // Closes the listener, ends every connection and joins their threads.
-  // Calls still waiting for their answer are answered 503.
+  // Closes the listener and ends every connection and socket. Calls still
+  // waiting for their answer are answered 503 first.
   virtual void stop() = 0;
 };
 
@@ -40,12 +40,17 @@ struct DevBackend {
   std::function<void(bridge::InvokeRequest, std::function<void(bridge::InvokeResponse)>)> invoke;
 };
 
-// How much the server lets a client take. A browser opens a handful of
-// connections per origin; a burst of callers beyond `max_connections` waits
-// in the listen queue until a connection is free, and connections that only
-// wait for their client give way to it.
+// How much the server lets a client take. Connections are served from one
+// event loop, so a connection that only waits costs a descriptor and nothing
+// else; the time limits bound how long a client can hold one.
 struct ServerLimits {
-  std::size_t max_connections = 64;
+  // Requests read or answered at once. A request beyond them waits for its
+  // turn (connections that only wait for a request, and bridge sockets, do
+  // not count), and is answered 503 if its turn does not come in time.
+  std::size_t max_requests = 64;
+  int turn_timeout_ms = 10'000;
+  // Bridge sockets open at once; an upgrade beyond them is answered 503.
+  std::size_t max_sockets = 256;
   // A request head (and the wait for it on a kept-alive connection) must be
   // complete within this time, so a client that trickles bytes cannot hold a
   // connection.

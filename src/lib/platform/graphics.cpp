@@ -3,8 +3,9 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
+
+#include "core/text.h"
 
 namespace sorv::platform {
 namespace {
@@ -22,8 +23,8 @@ bool is_software_rasteriser(const std::string& driver) {
 }
 
 // Mesa's reading of a yes-or-no variable.
-bool asks_yes(std::string value) {
-  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool asks_yes(std::string_view setting) {
+  const std::string value = text::ascii_lower(setting);
   return value == "1" || value == "y" || value == "yes" || value == "t" || value == "true";
 }
 

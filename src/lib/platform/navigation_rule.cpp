@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "platform/app_origin.h"
 
 namespace sorv::platform {
@@ -10,7 +11,7 @@ namespace {
 bool has_scheme(std::string_view url, std::string_view scheme) {
   if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
   return std::equal(scheme.begin(), scheme.end(), url.begin(),
-                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+                    [](char a, char b) { return a == text::ascii_lower(b); });
 }
 
 }  // namespace

@@ -20,19 +20,6 @@ using bridge::wire::Answer;
 
 constexpr gsize kBodyChunk = 256 * 1024;
 
-const char* reason_phrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 405:
-      return "Method Not Allowed";
-    default:
-      return "Error";
-  }
-}
-
 void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type,
             bridge::Bytes body) {
   auto* owned = new bridge::Bytes(std::move(body));
@@ -42,7 +29,8 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
   auto response = GRef<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
   g_bytes_unref(bytes);
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason_phrase(status));
+  // The engine puts the standard reason phrase to the status.
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
   // The engine takes the response's type from the header map when there is
   // one, whatever was set on the response itself: the map must carry it.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "services/fs/utf8.h"
+#include "core/utf8.h"
 
 namespace sorv::fs {
 namespace {

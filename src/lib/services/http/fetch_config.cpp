@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/text.h"
+
 namespace sorv::http {
 namespace {
 
@@ -136,22 +138,20 @@ int base64_value(std::uint8_t c) {
   return -1;
 }
 
-bool is_ascii_space(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
 // The forgiving base64 of the browsers: white space ignored, padding optional.
 std::optional<bridge::Bytes> base64_decode(const bridge::Bytes& input) {
-  bridge::Bytes text;
+  bridge::Bytes digits;
   for (auto c : input)
-    if (!is_ascii_space(c)) text.push_back(c);
-  if (text.size() % 4 == 0 && !text.empty() && text.back() == '=') {
-    text.pop_back();
-    if (!text.empty() && text.back() == '=') text.pop_back();
+    if (!text::is_one_of(static_cast<char>(c), text::kAsciiSpace)) digits.push_back(c);
+  if (digits.size() % 4 == 0 && !digits.empty() && digits.back() == '=') {
+    digits.pop_back();
+    if (!digits.empty() && digits.back() == '=') digits.pop_back();
   }
-  if (text.size() % 4 == 1) return std::nullopt;
+  if (digits.size() % 4 == 1) return std::nullopt;
   bridge::Bytes out;
   std::uint32_t buffer = 0;
   int bits = 0;
-  for (auto c : text) {
+  for (auto c : digits) {
     int v = base64_value(c);
     if (v < 0) return std::nullopt;
     buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
@@ -164,20 +164,7 @@ std::optional<bridge::Bytes> base64_decode(const bridge::Bytes& input) {
   return out;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_ascii_space(static_cast<std::uint8_t>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(static_cast<std::uint8_t>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 const ProxySetting* ProxyConfig::for_scheme(std::string_view scheme) const {
   if (scheme == "http" && http) return &*http;
@@ -218,7 +205,7 @@ Result<FetchConfig> parse_fetch_config(const json& args) {
 }
 
 bool is_forbidden_request_header(std::string_view name) {
-  std::string lower = lower_ascii(name);
+  std::string lower = text::ascii_lower(name);
   if (lower.starts_with("proxy-") || lower.starts_with("sec-")) return true;
   return std::find(kForbiddenHeaders.begin(), kForbiddenHeaders.end(), lower) != kForbiddenHeaders.end();
 }
@@ -229,24 +216,26 @@ Result<HeaderList> outgoing_headers(const HeaderList& headers) {
     if (!is_token(name)) return make_error("invalid header name: " + name);
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       return make_error("invalid header value for " + name);
-    if (!is_forbidden_request_header(name)) out.emplace_back(name, std::string(trim(value)));
+    if (!is_forbidden_request_header(name))
+      out.emplace_back(name, std::string(text::trim(value, text::kAsciiSpace)));
   }
   return out;
 }
 
 Result<DataUrl> decode_data_url(std::string_view url) {
-  if (url.size() < 5 || lower_ascii(url.substr(0, 5)) != "data:") return make_error("invalid data url");
+  if (url.size() < 5 || text::ascii_lower(url.substr(0, 5)) != "data:") return make_error("invalid data url");
   std::string_view rest = url.substr(5);
   rest = rest.substr(0, rest.find('#'));
   auto comma = rest.find(',');
   if (comma == std::string_view::npos) return make_error("invalid data url");
-  std::string media(trim(rest.substr(0, comma)));
+  std::string media(text::trim(rest.substr(0, comma), text::kAsciiSpace));
   bridge::Bytes body = percent_decode(rest.substr(comma + 1));
   bool base64 = false;
   if (auto semi = media.rfind(';');
-      semi != std::string::npos && lower_ascii(trim(std::string_view(media).substr(semi + 1))) == "base64") {
+      semi != std::string::npos && text::ascii_lower(text::trim(std::string_view(media).substr(semi + 1),
+                                                                text::kAsciiSpace)) == "base64") {
     base64 = true;
-    media = std::string(trim(std::string_view(media).substr(0, semi)));
+    media = std::string(text::trim(std::string_view(media).substr(0, semi), text::kAsciiSpace));
   }
   if (media.empty() || media.front() == ';')
     media = "text/plain" + (media.empty() ? ";charset=US-ASCII" : media);

@@ -59,6 +59,4 @@ struct DataUrl {
 };
 Result<DataUrl> decode_data_url(std::string_view url);
 
-std::string lower_ascii(std::string_view text);
-
 }  // namespace sorv::http

@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/text.h"
+
 namespace sorv::http {
 namespace {
 
@@ -23,12 +25,7 @@ std::string upper_standard_method(const std::string& method) {
 
 bool has_header(const HeaderList& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& h) { return lower_ascii(h.first) == name; });
-}
-
-std::string_view trim_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  return line;
+                     [&](const auto& h) { return text::ascii_lower(h.first) == name; });
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ curl_slist* Transfer::configure(CURL* curl, char* error_buffer) {
   if (config.connect_timeout_ms)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, *config.connect_timeout_ms);
 
-  auto scheme = lower_ascii(request_.url.substr(0, request_.url.find(':')));
+  auto scheme = text::ascii_lower(request_.url.substr(0, request_.url.find(':')));
   if (config.proxy) {
     if (const ProxySetting* proxy = config.proxy->for_scheme(scheme)) {
       curl_easy_setopt(curl, CURLOPT_PROXY, proxy->url.c_str());
@@ -143,7 +140,7 @@ void Transfer::publish_head_locked() {
 
 std::size_t Transfer::on_header(const char* data, std::size_t size) {
   if (head_ready_) return size;  // trailers
-  std::string_view line = trim_line(std::string_view(data, size));
+  std::string_view line = text::trim(std::string_view(data, size), "\r\n");
   if (line.starts_with("HTTP/")) {
     // A new response begins (after an interim answer or a redirect).
     auto space = line.find(' ');
@@ -161,10 +158,8 @@ std::size_t Transfer::on_header(const char* data, std::size_t size) {
       publish_head_locked();
     }
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    pending_headers_.emplace_back(lower_ascii(line.substr(0, colon)), std::string(value));
+    std::string_view value = text::trim(line.substr(colon + 1));
+    pending_headers_.emplace_back(text::ascii_lower(line.substr(0, colon)), std::string(value));
   }
   return size;
 }

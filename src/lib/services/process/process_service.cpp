@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "bridge/scope.h"
-#include "services/fs/utf8.h"
+#include "core/utf8.h"
 #include "services/process/run_program.h"
 
 namespace sorv {

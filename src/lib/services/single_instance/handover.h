@@ -25,10 +25,6 @@ inline constexpr char kAnswer = 1;
 std::string lock_name(std::string_view identifier);      // identifier + "-sim"
 std::string endpoint_name(std::string_view identifier);  // identifier + "-sic"
 
-bool is_valid_utf8(std::string_view text);
-// Replaces each maximal invalid sequence with U+FFFD.
-std::string to_valid_utf8(std::string_view text);
-
 // The hand-over data, NUL included. A working directory that could not be read
 // or is not valid UTF-8 travels as an empty text.
 std::string handover_data(const std::optional<std::string>& cwd, const std::vector<std::string>& args);

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/fatal.h"
 #include "core/paths.h"
+#include "core/utf8.h"
 #include "services/single_instance/endpoint.h"
 #include "services/single_instance/handover.h"
 #include "services/single_instance/listener.h"
@@ -37,7 +38,7 @@ std::vector<std::string> command_line() {
   while (start < all.size()) {
     std::size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
-    args.push_back(to_valid_utf8(std::string_view(all).substr(start, end - start)));
+    args.push_back(text::to_valid_utf8(std::string_view(all).substr(start, end - start)));
     start = end + 1;
   }
   return args;

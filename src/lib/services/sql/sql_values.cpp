@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/utf8.h"
+
 namespace sorv::sql {
 
 Error database_error(sqlite3* db) {
@@ -136,7 +138,7 @@ void write_value(sqlite3_stmt* stmt, int column, std::string& out) {
       const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       std::string_view value(data == nullptr ? "" : data,
                              static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-      if (is_valid_utf8(value))
+      if (text::is_valid_utf8(value))
         write_string(value, out);
       else
         out += "null";
@@ -188,39 +190,6 @@ Result<void> write_row(sqlite3_stmt* stmt, std::string& out) {
   }
   out += '}';
   return ok();
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len;
-    std::uint32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4, cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr std::uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
 }
 
 }  // namespace sorv::sql

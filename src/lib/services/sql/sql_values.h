@@ -28,6 +28,4 @@ Result<std::size_t> bind_values(sqlite3_stmt* stmt, const nlohmann::json& values
 // JSON value is built for them.
 Result<void> write_row(sqlite3_stmt* stmt, std::string& out);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace sorv::sql
