@@ -232,6 +232,104 @@ describe('the cache on the real SQL service', () => {
   });
 });
 
+describe("a pull's write-back on the real SQL service", () => {
+  // Rows as a cache holds them before the pull: one the service dropped, one
+  // deleted here and not yet sent, an order the service dropped with its line.
+  async function cacheBefore(c) {
+    const db = c.LocalDb;
+    await db.upsertProduct({ id: 'wb-gone', name: '已下架', is_active: true });
+    await db.upsertProduct({ id: 'wb-mine', name: '本地删除', is_active: true });
+    await db.deleteProduct('wb-mine');
+    await db.upsertProduct({ id: 'wb-p1', name: '旧名', is_active: true, stock: 1 });
+    await db.upsertCustomer({ id: 'wb-c-gone', name: '旧客户' });
+    await db.upsertOrder({ id: 'wb-o-gone' });
+    await db.upsertOrderItems('wb-o-gone', [{ id: 'wb-i-gone', product_name: '旧行' }]);
+    await db.upsertOrder({ id: 'wb-o1' });
+    await db.upsertOrderItems('wb-o1', [{ id: 'wb-i1', product_name: '留下的行' }]);
+    await db.setSyncMeta('last_synced_at', 'T0');
+  }
+  const LISTS = {
+    products: [
+      { id: 'wb-p1', name: '复合肥', is_active: true, stock: 12, sell_price: 99.5, spec: 50, brand: true,
+        description: { a: 1 }, pending_sync: false },
+      { id: 'wb-p2', name: '尿素', is_active: false },
+      { id: 'wb-noname', is_active: true },
+    ],
+    customers: [{ id: 'wb-c1', name: '王建国', total_orders: 3 }, { id: 'wb-c-noname', phone: '139' }],
+    orders: [{ id: 'wb-o1', status: 'pending', total_amount: 30, items: [{ id: 'x' }], details: '{}' }, { id: 'wb-o2' }],
+  };
+  const contents = async (c) => {
+    const db = await c.getDb();
+    // Rows of the tests above stay out of the picture.
+    const ids = async (table) =>
+      (await db.select(`SELECT id FROM ${table} WHERE id LIKE 'wb-%' ORDER BY id`)).map((r) => r.id);
+    return {
+      products: await ids('products'),
+      customers: await ids('customers'),
+      orders: await ids('orders'),
+      items: await ids('order_items'),
+      syncedAt: await c.LocalDb.getSyncMeta('last_synced_at'),
+    };
+  };
+
+  test('writes the lists, drops the rows they no longer hold but those changed here, and notes the time', async () => {
+    const result = await inPage(
+      async (c, { lists, contentsSource }) => {
+        const contents = new Function(`return (${contentsSource})`)();
+        await (new Function(`return (${lists.before})`)())(c);
+        const skipped = await c.LocalDb.writePull(lists.lists, '2024-05-01T08:00:00.000Z');
+        const db = await c.getDb();
+        const p1 = (await db.select("SELECT * FROM products WHERE id='wb-p1'"))[0];
+        const o1 = (await db.select("SELECT * FROM orders WHERE id='wb-o1'"))[0];
+        return { skipped, after: await contents(c), p1, o1 };
+      },
+      { lists: { before: cacheBefore.toString(), lists: LISTS }, contentsSource: contents.toString() },
+    );
+    assert.equal(result.rejected, undefined, result.rejected);
+    const { skipped, after, p1, o1 } = result.value;
+    assert.deepEqual(skipped, { products: 1, customers: 1 });
+    assert.deepEqual(after, {
+      products: ['wb-mine', 'wb-p1', 'wb-p2'],
+      customers: ['wb-c1'],
+      orders: ['wb-o1', 'wb-o2'],
+      items: ['wb-i1'],
+      syncedAt: '2024-05-01T08:00:00.000Z',
+    });
+    // Values land as a single bound value would land them.
+    assert.deepEqual(
+      [p1.name, p1.stock, p1.sell_price, p1.spec, p1.brand, p1.description, p1.is_active, p1.pending_sync, p1.unit],
+      ['复合肥', 12, 99.5, '50', 'true', '{"a":1}', 1, 0, null],
+    );
+    assert.deepEqual([o1.status, o1.total_amount, o1.pending_sync], ['pending', 30, 0]);
+  });
+
+  test('a write-back that fails part way leaves the cache as it was, and the next write goes in', async () => {
+    const result = await inPage(
+      async (c, { lists, contentsSource }) => {
+        const contents = new Function(`return (${contentsSource})`)();
+        const db = await c.getDb();
+        await (new Function(`return (${lists.before})`)())(c);
+        await db.execute("CREATE TRIGGER wb_refuse BEFORE INSERT ON orders WHEN NEW.id = 'wb-o2' " +
+          "BEGIN SELECT RAISE(ABORT, 'orders refused'); END");
+        const before = await contents(c);
+        const failure = await c.LocalDb.writePull(lists.lists, '2024-05-01T09:00:00.000Z').then(() => null, (e) => e);
+        const after = await contents(c);
+        await db.execute('DROP TRIGGER wb_refuse');
+        await c.LocalDb.upsertCustomer({ id: 'wb-next', name: '下一位' });
+        const next = (await c.LocalDb.getCustomers()).some((row) => row.id === 'wb-next');
+        return { failure, before, after, next };
+      },
+      { lists: { before: cacheBefore.toString(), lists: LISTS }, contentsSource: contents.toString() },
+    );
+    assert.equal(result.rejected, undefined, result.rejected);
+    const { failure, before, after, next } = result.value;
+    assert.match(failure, /orders refused/);
+    assert.equal(before.syncedAt, 'T0');
+    assert.deepEqual(after, before);
+    assert.equal(next, true);
+  });
+});
+
 describe("fetch over the shell's HTTP", () => {
   test('streams a two-chunk body into a real Response', async () => {
     setTimeout(() => origin.releaseSecond(), 200);

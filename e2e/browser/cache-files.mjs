@@ -106,6 +106,22 @@ export const OLDER_PRODUCTS = [
   ...ROWS.slice(1),
 ];
 
+/**
+ * An unversioned file whose products table has no key (an early client's):
+ * the upserts need one, so the table is made anew. Without a key every upsert
+ * added a row, so a product can be there twice, the later row the newer; one
+ * product was deleted here and not yet sent.
+ */
+export const UNKEYED_PRODUCTS = [
+  UNVERSIONED_TABLES[0].replace('id TEXT PRIMARY KEY', 'id TEXT'),
+  ...UNVERSIONED_TABLES.slice(1),
+  ROWS[0].replace("'旧缓存商品'", "'旧缓存商品（旧名）'"),
+  ROWS[0],
+  `INSERT INTO products (id,shop_id,name,is_active,pending_sync) VALUES ('${'pending-p1'}','old-shop','本地删除未上传',0,1)`,
+  ...ROWS.slice(1),
+];
+export const PENDING_PRODUCT = 'pending-p1';
+
 /** A file of a later version whose tables mean other things: a required column the upserts never fill. */
 export const NEWER_FILE = [
   `CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL, origin TEXT NOT NULL, sku TEXT UNIQUE)`,

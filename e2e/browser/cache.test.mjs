@@ -3,13 +3,15 @@
 // Every file here is real, written through the shell's SQL service.
 
 import assert from 'node:assert/strict';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { OWNER, navColumn, openClient, signIn, waitForPull } from '../lib/session.mjs';
 import { makeHome, startShell } from '../lib/shell.mjs';
 import { startStandin } from '../lib/standin.mjs';
 import { eventually } from '../lib/wait.mjs';
-import { CACHE_V0, OLDER_PRODUCTS, NEWER_FILE, CACHED_ROWS } from './cache-files.mjs';
+import { CACHE_V0, OLDER_PRODUCTS, NEWER_FILE, CACHED_ROWS, PENDING_PRODUCT, UNKEYED_PRODUCTS } from './cache-files.mjs';
 
 const DB = 'sqlite:sorv.db';
 const LISTS = ['/products', '/customers', '/orders'];
@@ -105,6 +107,58 @@ describe('a cache file of another version', () => {
   }
 });
 
+describe('a cache file whose table must be made anew', () => {
+  test('keeps its rows, the newest of an id and the change not yet sent among them', async (t) => {
+    const home = await homeWithCache(UNKEYED_PRODUCTS);
+    t.after(() => home.remove());
+    const { products } = await serviceCall('GET', '/products', { token: await tokenOf(OWNER) });
+    const { page, shell } = await open(t, { home });
+    await standin.control.hold(LISTS);
+    await signIn(page);
+    await standin.control.waitHeld(LISTS);
+    await eventually(async () => (await scalar(shell, 'PRAGMA user_version')) === 1, { what: 'user_version 1' });
+    const key = (await sql(shell, 'PRAGMA table_info(products)')).find((c) => c.name === 'id');
+    assert.equal(key.pk, 1, 'the rebuilt table is keyed by id');
+    assert.deepEqual(await sql(shell, 'SELECT id, name, is_active, pending_sync FROM products ORDER BY id'), [
+      { id: CACHED_ROWS.productId, name: CACHED_ROWS.product, is_active: 1, pending_sync: 0 },
+      { id: PENDING_PRODUCT, name: '本地删除未上传', is_active: 0, pending_sync: 1 },
+    ]);
+    assert.equal(await scalar(shell, 'SELECT count(*) FROM customers'), 1, 'the other tables keep their rows');
+
+    // The pull drops the cached product the service does not hold, not the unsent change.
+    await standin.control.release();
+    await waitForPull(page);
+    await writtenBack(shell, products.length + 1);
+    assert.equal(await scalar(shell, 'SELECT pending_sync FROM products WHERE id=?', [PENDING_PRODUCT]), 1);
+    assert.equal(await scalar(shell, 'SELECT count(*) FROM products WHERE id=?', [CACHED_ROWS.productId]), 0);
+  });
+});
+
+describe('a cache file that is no database', () => {
+  test('is kept beside the new cache, which takes the rows of the next pull', async (t) => {
+    const home = await makeHome();
+    t.after(() => home.remove());
+    const bytes = Buffer.from('这不是数据库 '.repeat(2000));
+    await mkdir(home.appConfig, { recursive: true, mode: 0o700 });
+    await writeFile(path.join(home.appConfig, 'sorv.db'), bytes);
+    const { products } = await serviceCall('GET', '/products', { token: await tokenOf(OWNER) });
+    const { page, shell, browser } = await open(t, { home });
+    await signIn(page);
+    await waitForPull(page);
+    await writtenBack(shell, products.length);
+    await navColumn(page).entry('customers').click();
+    await page.getByText('王建国').first().waitFor();
+
+    const kept = (await readdir(home.appConfig)).filter((name) => name.startsWith('sorv.db.broken-'));
+    assert.equal(kept.length, 1, `one file set aside: ${kept.join(', ')}`);
+    assert.match(kept[0], /^sorv\.db\.broken-\d{8}T\d{6}Z$/);
+    assert.deepEqual(await readFile(path.join(home.appConfig, kept[0])), bytes, 'kept as it was');
+    const told = shell.output().split('\n').filter((line) => line.includes(kept[0]));
+    assert.equal(told.length, 1, `said once: ${shell.output()}`);
+    assert.deepEqual(browser.consoleErrors.filter((e) => /从本地加载失败|写入本地缓存失败/.test(e)), []);
+  });
+});
+
 describe('a cache shared by two accounts', () => {
   test('another user signing in finds the cache emptied before anything is shown', async (t) => {
     const client = await open(t);
@@ -183,20 +237,21 @@ describe('records gone from the service', () => {
     assert.equal(await page.getByText('赵大勇').count(), 0, 'the deleted customer is not shown from the cache');
   });
 
-  test('write-back failures are logged once per pull with their count', async (t) => {
+  test('a write-back that fails is undone whole and logged once per pull', async (t) => {
     const refuse = "CREATE TRIGGER refuse_customers BEFORE INSERT ON customers BEGIN SELECT RAISE(ABORT, 'customers refused'); END";
     const home = await homeWithCache([...CACHE_V0, refuse]);
     t.after(() => home.remove());
     const { page, shell, browser } = await open(t, { home });
-    const { customers } = await serviceCall('GET', '/customers', { token: await tokenOf(OWNER) });
     await signIn(page);
     await waitForPull(page);
-    await eventually(async () => (await sql(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at'])).length > 0,
-      { what: 'the end of the write-back' });
     await eventually(() => browser.consoleErrors.filter((e) => e.includes('customers refused')).length >= 2,
       { what: 'both pulls of the sign-in to report' });
     const lines = browser.consoleErrors.filter((e) => e.includes('customers refused'));
     assert.equal(lines.length, 2, `one line per pull: ${lines.join(' | ')}`);
-    for (const line of lines) assert.match(line, new RegExp(`写入本地缓存失败 \\(${customers.length} 次\\)`));
+    for (const line of lines) assert.match(line, /^写入本地缓存失败:/);
+    // Nothing of either pull stayed: not its products, nor its time.
+    assert.deepEqual((await sql(shell, 'SELECT id FROM products')).map((r) => r.id), [CACHED_ROWS.productId]);
+    assert.equal(await scalar(shell, 'SELECT value FROM sync_meta WHERE key=?', ['last_synced_at']),
+      '2024-01-02T00:00:00.000Z');
   });
 });

@@ -4,8 +4,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { signIn } from '../lib/session.mjs';
 import { eventually } from '../lib/wait.mjs';
-import { amountFigures, openOrder, signedInClient, withSampleOrder, toastText } from './order-detail-client.mjs';
+import { amountFigures, openOrder, ownerService, signedInClient, withSampleOrder, toastText } from './order-detail-client.mjs';
 
 const ctx = withSampleOrder();
 
@@ -153,4 +154,23 @@ test('delete removes the order at once and returns to the order list', async (t)
   await page.getByRole('heading', { name: '订单管理' }).waitFor();
   assert.equal(asked, false);
   assert.equal((await ctx.service.order(ctx.order.id)).message, '订单不存在');
+});
+
+test('a dialog whose save meets a refused token waits behind the sign-in page, and is sent once the user is back', async (t) => {
+  const page = await detailPage(t);
+  await page.getByRole('button', { name: '加购商品' }).click();
+  await page.getByPlaceholder('搜索商品...').fill('喷雾');
+  for (let i = 0; i < 3; i += 1) await page.getByRole('button', { name: '增加手动喷雾器' }).click();
+  await ctx.standin.control.revokeTokens();
+  await page.getByRole('button', { name: '确认加购 (1种)' }).click();
+  // The sign-in page is there to use: the dialog does not cover it.
+  await page.getByText('登录已过期，请重新登录').waitFor();
+  assert.equal(await page.getByRole('dialog').isVisible(), false);
+  await signIn(page);
+  await page.getByRole('dialog').waitFor();
+  await page.getByRole('button', { name: '确认加购 (1种)' }).click();
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+  ctx.service = await ownerService(ctx.standin.origin); // the tokens of before were revoked too
+  const added = (await documentOf(ctx.order.id)).restockRecords.at(-1);
+  assert.deepEqual(added.items.map((item) => [item.productName, item.quantity]), [['手动喷雾器', 3]]);
 });

@@ -12,6 +12,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { refusingInstallers } from '../lib/installers.mjs';
 import { freePort } from '../lib/process.mjs';
 import { REPO_ROOT, controlClient } from '../lib/standin.mjs';
 import { BUILD_DIR, exitOf, startDesktop, waitFor } from './harness.mjs';
@@ -20,6 +21,7 @@ let desktop;
 let buildDir;
 let port;
 let origin;
+let installers;
 
 const answers = (p) =>
   new Promise((resolve) => {
@@ -28,6 +30,7 @@ const answers = (p) =>
   });
 
 before(async () => {
+  installers = await refusingInstallers();
   desktop = await startDesktop();
   port = await freePort();
   origin = `http://localhost:${port}`;
@@ -53,11 +56,12 @@ before(async () => {
 
 after(async () => {
   await desktop?.stop();
+  await installers?.remove();
 });
 
 function startScript() {
   const child = spawn('bash', [path.join(REPO_ROOT, 'scripts', 'start.sh')], {
-    env: { ...desktop.env, SORV_BUILD_DIR: buildDir },
+    env: { ...desktop.env, SORV_BUILD_DIR: buildDir, PATH: installers.path(desktop.env) },
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,  // its own process group, as a terminal gives it
   });

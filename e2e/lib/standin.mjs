@@ -109,6 +109,10 @@ export function controlClient(base) {
     setForms: (forms) => call('POST', '/forms', forms),
     clearRequests: () => call('POST', '/requests/clear', {}),
     setUpdateVersion: (version) => call('POST', '/update', { version }),
+    // The next `times` answers of `route` ("GET /products") come `pieceBytes` at a time, one piece every
+    // `everyMs`; with `stopAfterBytes` they stop there and never end.
+    pace: (route, options = {}) => call('POST', '/pace', { route, ...options }),
+    paced: async () => (await call('GET', '/paced')).paced,
     // Resolves once `count` requests wait on each of the held paths.
     async waitHeld(paths, count = 1, timeoutMs = 30000) {
       const deadline = Date.now() + timeoutMs;

@@ -11,6 +11,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
+import { refusingInstallers } from '../lib/installers.mjs';
 import { REPO_ROOT } from '../lib/standin.mjs';
 
 const run = promisify(execFile);
@@ -60,19 +61,15 @@ describe('scripts/build.sh', () => {
 });
 
 describe('scripts/setup.sh', () => {
-  // The installers are stand-ins that refuse: should the set-up try one, the
-  // test fails without npm emptying node_modules under the other test files.
-  let bin;
+  let installers;
   before(async () => {
-    bin = await mkdtemp(path.join(tmpdir(), 'sorv-setup-bin-'));
-    for (const name of ['npm', 'apt-get', 'sudo'])
-      await writeFile(path.join(bin, name), `#!/bin/sh\necho "${name} ran: $*" >&2\nexit 1\n`, { mode: 0o755 });
+    installers = await refusingInstallers();
   });
-  after(() => rm(bin, { recursive: true, force: true }));
+  after(() => installers.remove());
 
   test('with everything installed it asks the package database once and installs nothing', async () => {
     // The trace of the shell shows every command that ran.
-    const env = { ...process.env, PATH: `${bin}:${process.env.PATH}` };
+    const env = { ...process.env, PATH: installers.path() };
     const { stdout, stderr } = await run('bash', ['-x', script('setup.sh')], { env });
     const commands = stderr.split('\n').filter((line) => /^\++ /.test(line)).map((line) => line.replace(/^\++ /, ''));
     assert.equal(commands.filter((c) => c.startsWith('dpkg-query ')).length, 1, commands.join('\n'));

@@ -13,6 +13,7 @@ import { Answers, Failures, Holds, controlRoutes, routeKeys } from './routes/con
 import { customerRoutes } from './routes/customers.mjs';
 import { orderPageRoutes } from './routes/orderPage.mjs';
 import { orderRoutes } from './routes/orders.mjs';
+import { pacingControls } from './routes/pacing.mjs';
 import { productRoutes } from './routes/products.mjs';
 import { shopRoutes } from './routes/shops.mjs';
 import { stockRoutes } from './routes/stock.mjs';
@@ -44,6 +45,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   updateRoutes(root, settings);
   orderPageRoutes(root);
   controlRoutes(root, { store, holds, failures, answers, forms, log, refusals, settings });
+  const pace = pacingControls(root);
   seedSample(store);
 
   let origin = `http://${host}:${port}`;
@@ -117,6 +119,7 @@ export function createStandin({ host = 'localhost', port = 8787, updateVersion =
   }
 
   function handle(req, res) {
+    pace(req, res);
     dispatch(req, res).catch((error) => {
       if (res.headersSent) return res.destroy();
       // The service's own errors take the current answer form; the controls always answer plainly.

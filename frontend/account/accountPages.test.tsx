@@ -26,6 +26,7 @@ beforeEach(() => {
     isAuthenticated: true,
     loading: false,
     error: null,
+    expiredUserKey: null,
     login: vi.fn(),
     register: vi.fn(),
     logout: vi.fn(async () => {}),

@@ -25,6 +25,7 @@ const authValue = (over: Partial<AuthContextValue>): AuthContextValue => ({
   isAuthenticated: false,
   loading: false,
   error: null,
+  expiredUserKey: null,
   login: vi.fn(),
   register: vi.fn(),
   logout: vi.fn(),

@@ -93,6 +93,14 @@ describe('request', () => {
     service({ 'DELETE /products/p': new Response(null, { status: 204 }) });
     await expect(client.deleteProduct('p')).resolves.toEqual({});
   });
+
+  it('gives an empty object for a 204 that the engine hands over with an empty body stream', async () => {
+    // Chromium does; a Response made with a body and that status would throw.
+    const answer = new Response(new ReadableStream({ start: (c) => c.close() }), { status: 200 });
+    Object.defineProperty(answer, 'status', { value: 204 });
+    vi.stubGlobal('fetch', vi.fn().mockResolvedValue(answer));
+    await expect(client.updateOrder('o1', { status: 'paid' })).resolves.toEqual({});
+  });
 });
 
 /** A service that takes the request and never answers, until the client gives up. */
@@ -165,6 +173,55 @@ describe('answers that never come and services that cannot be reached', () => {
     await vi.advanceTimersByTimeAsync(29_000);
     expect(signals[0].aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1_000);
+    await failed;
+  });
+
+  // A body whose pieces arrive at the given times (ms after the head), then ends, or stays open when `stall`.
+  function pacedBody(signal: AbortSignal, pieces: [number, string][], stall = false) {
+    const encoder = new TextEncoder();
+    const body = new ReadableStream<Uint8Array>({
+      start(controller) {
+        signal.addEventListener('abort', () => controller.error(new DOMException('aborted', 'AbortError')));
+        for (const [at, text] of pieces) setTimeout(() => controller.enqueue(encoder.encode(text)), at);
+        if (!stall) setTimeout(() => controller.close(), pieces.at(-1)![0]);
+      },
+    });
+    return new Response(body, { status: 200 });
+  }
+
+  it('reads an answer to its end while it keeps arriving, however long that takes', async () => {
+    vi.useFakeTimers();
+    const pieces: [number, string][] = ['[', '{"id":"a"}', ',', '{"id":"b"}', ']'].map((text, i) => [(i + 1) * 25_000, text]);
+    vi.stubGlobal('fetch', vi.fn(async (_url: string, init: RequestInit) => pacedBody(init.signal!, pieces)));
+    const orders = client.getOrders();
+    await vi.advanceTimersByTimeAsync(125_000);
+    expect((await orders).map((o) => o.id)).toEqual(['a', 'b']);
+  });
+
+  it('gives up one limit after the last piece of an answer that stops', async () => {
+    vi.useFakeTimers();
+    let signal!: AbortSignal;
+    vi.stubGlobal('fetch', vi.fn(async (_url: string, init: RequestInit) => {
+      signal = init.signal!;
+      return pacedBody(signal, [[20_000, '['], [40_000, '{"id":"a"},']], true);
+    }));
+    const failed = expect(client.getOrders()).rejects.toThrow('请求超时，请检查网络连接');
+    await vi.advanceTimersByTimeAsync(69_999);
+    expect(signal.aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await failed;
+  });
+
+  it.each([
+    ['a JSON body', (c: ApiClient) => c.recognizeProductByImage('x'.repeat(3 * 32 * 1024))],
+    ['an upload', (c: ApiClient) => c.uploadImage(btoa('x'.repeat(3 * 32 * 1024)), 'a.jpg')],
+  ])('%s of about 96 KiB waits for its answer 3 s longer', async (_name, call) => {
+    vi.useFakeTimers();
+    const signals = silentService();
+    const failed = expect(call(client)).rejects.toThrow('请求超时，请检查网络连接');
+    await vi.advanceTimersByTimeAsync(32_900);
+    expect(signals[0].aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(200);
     await failed;
   });
 

@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import { apiClient } from '../api/client';
 import type { User } from '../api/types';
 import { claimCache } from '../db/cacheOwner';
+import { navigateTo } from '../state/appStore';
 import { AuthContext, type AuthContextValue } from './AuthContext';
 import { getAuthStore } from './authStore';
 
@@ -45,11 +47,16 @@ function tokensOf(answer: SignInAnswer, keepRefreshToken: boolean) {
   return { token, refreshToken: refreshGiven ? (refresh as string) : undefined };
 }
 
+/** Who a user is, for the cache's owner and the page kept after an expired sign-in. */
+export function userKey(user: User): string {
+  return user.id || user.email || '';
+}
+
 // The cache is made the user's before the user is set, so that nothing reads
 // another user's rows once the frame is shown. Its failure only shows as a
 // failed cache read.
 function signedIn(me: User): User {
-  claimCache(me.id || me.email || '').catch((error: unknown) => console.error('切换本地缓存失败:', error));
+  claimCache(userKey(me)).catch((error: unknown) => console.error('切换本地缓存失败:', error));
   return me;
 }
 
@@ -57,8 +64,11 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  const [expiredUserKey, setExpiredUserKey] = useState<string | null>(null);
   const userRef = useRef<User | null>(null);
   userRef.current = user;
+  const expiredRef = useRef<string | null>(null);
+  expiredRef.current = expiredUserKey;
 
   useEffect(() => {
     let cancelled = false;
@@ -98,7 +108,15 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
         if (refreshToken) await store.set('refresh_token', refreshToken);
         await store.save();
         apiClient.setToken(token);
-        setUser(signedIn(await apiClient.getCurrentUser()));
+        const me = await apiClient.getCurrentUser();
+        // The page kept from an expired sign-in is only given back to its
+        // own user; anyone else starts at home. One render takes the page
+        // and the user together, so nobody else ever sees the kept page.
+        flushSync(() => {
+          if (expiredRef.current !== null && expiredRef.current !== userKey(me)) navigateTo('home');
+          setExpiredUserKey(null);
+          setUser(signedIn(me));
+        });
       } catch (e) {
         const text = messageOf(e) ?? fallback;
         setError(text);
@@ -122,11 +140,14 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
 
   // A refused token signs the user out as the sign-out button does, minus the
   // request that the service would refuse too, and the sign-in page says why.
+  // What the user had open stays (the frame keeps it behind the sign-in page).
   useEffect(
     () =>
       apiClient.onTokenExpired(() => {
-        if (!userRef.current) return;
+        const current = userRef.current;
+        if (!current) return;
         void forgetStoredSignIn().then(() => {
+          setExpiredUserKey(userKey(current));
           setUser(null);
           setError(EXPIRED_MESSAGE);
         });
@@ -141,6 +162,7 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
       // Signing out must work while the service is unreachable.
     }
     await forgetStoredSignIn();
+    setExpiredUserKey(null);
     setUser(null);
   }, []);
 
@@ -154,8 +176,8 @@ export function AuthProvider({ children }: { children?: ReactNode }) {
   }, []);
 
   const value = useMemo<AuthContextValue>(
-    () => ({ user, isAuthenticated: !!user, loading, error, login, register, logout, refreshUser }),
-    [user, loading, error, login, register, logout, refreshUser],
+    () => ({ user, isAuthenticated: !!user, loading, error, expiredUserKey, login, register, logout, refreshUser }),
+    [user, loading, error, expiredUserKey, login, register, logout, refreshUser],
   );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -12,6 +12,7 @@ function renderLogin(overrides: Partial<AuthContextValue> = {}) {
     isAuthenticated: false,
     loading: false,
     error: null,
+    expiredUserKey: null,
     login: vi.fn().mockResolvedValue(undefined),
     register: vi.fn().mockResolvedValue(undefined),
     logout: vi.fn(),

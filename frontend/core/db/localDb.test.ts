@@ -34,10 +34,11 @@ async function freshModules() {
 
 // Reads of the cache's rows, not the look at the file's version and tables on opening.
 const isRowRead = (c: { cmd: string; query?: string }) =>
-  c.cmd === 'plugin:sql|select' && !/^(PRAGMA|SELECT name FROM sqlite_master)/.test(c.query ?? '');
+  c.cmd === 'plugin:sql|select' && !/^(PRAGMA|SELECT name, sql FROM sqlite_master)/.test(c.query ?? '');
 
+// The tables that the calls create, in order; a new file's are made in one call.
 const creates = (calls: { query?: string }[]) =>
-  calls.filter((c) => c.query?.startsWith('CREATE')).map((c) => c.query!.match(/EXISTS (\w+)/)![1]);
+  calls.flatMap((c) => [...(c.query ?? '').matchAll(/CREATE TABLE IF NOT EXISTS (\w+)/g)].map((m) => m[1]));
 
 beforeEach(() => {
   vi.mocked(invoke).mockReset();
@@ -50,9 +51,10 @@ describe('getDb', () => {
     await Promise.all([LocalDb.getProducts(), LocalDb.getCustomers(), LocalDb.getOrders()]);
     expect(calls.filter((c) => c.cmd === 'plugin:sql|load')).toHaveLength(1);
     expect(creates(calls)).toEqual(['products', 'customers', 'orders', 'order_items', 'sync_meta']);
-    // No read runs before the tables exist.
-    const firstSelect = calls.findIndex(isRowRead);
-    expect(firstSelect).toBeGreaterThan(calls.findIndex((c) => c.query?.includes('sync_meta')));
+    // The tables are made in one transaction, and no read runs before they exist.
+    const making = calls.findIndex((c) => c.query?.includes('CREATE TABLE'));
+    expect(calls[making].query).toMatch(/^BEGIN IMMEDIATE;[^]*;\nCOMMIT$/);
+    expect(calls.findIndex(isRowRead)).toBeGreaterThan(making);
   });
 
   it('fails every waiting caller when loading fails and starts anew on the next call', async () => {
@@ -81,7 +83,7 @@ describe('getDb', () => {
     await expect(getDb()).rejects.toBe('error returned from database: (code: 10) disk I/O error');
     await getDb();
     expect(calls.filter((c) => c.cmd === 'plugin:sql|load')).toHaveLength(1);
-    expect(creates(calls)).toEqual(['products', 'customers']);
+    expect(calls.filter((c) => c.query?.includes('CREATE TABLE'))).toHaveLength(1);
   });
   it('makes a caller that comes while the tables are being created wait for them', async () => {
     let releaseCreate!: () => void;

@@ -14,10 +14,8 @@ import {
   insertStatement,
   type TableDef,
 } from './schema';
+import { pullWrite, type PulledLists } from './pullWrite';
 import { bindFields, fromFlag } from './values';
-
-/** The tables whose rows a pull brings whole. */
-export type PulledTable = 'products' | 'customers' | 'orders';
 
 const SQL = {
   selectProducts: 'SELECT * FROM products WHERE is_active=1 ORDER BY updated_at DESC',
@@ -34,15 +32,6 @@ const SQL = {
   insertOrderItem: insertStatement(ORDER_ITEMS, 'INSERT INTO'),
   selectSyncMeta: 'SELECT value FROM sync_meta WHERE key=?',
   upsertSyncMeta: insertStatement(SYNC_META),
-  // The ids travel as one JSON text, however long the list. Rows still marked
-  // as changed here stay; order items go with their order.
-  keepOnly: {
-    products: 'DELETE FROM products WHERE COALESCE(pending_sync,0)=0 AND id NOT IN (SELECT value FROM json_each(?))',
-    customers: 'DELETE FROM customers WHERE COALESCE(pending_sync,0)=0 AND id NOT IN (SELECT value FROM json_each(?))',
-    orders:
-      'DELETE FROM orders WHERE COALESCE(pending_sync,0)=0 AND id NOT IN (SELECT value FROM json_each(?)); ' +
-      'DELETE FROM order_items WHERE order_id NOT IN (SELECT id FROM orders)',
-  } satisfies Record<PulledTable, string>,
 } as const;
 
 type Row = Record<string, unknown>;
@@ -126,9 +115,17 @@ export const LocalDb = {
     return execute(SQL.upsertSyncMeta, [key, value]);
   },
 
-  /** Removes the table's cached rows whose id `ids` lacks, except rows with local changes still pending. */
-  keepOnly(table: PulledTable, ids: string[]): Promise<void> {
-    return execute(SQL.keepOnly[table], [JSON.stringify(ids.map(String))]);
+  /**
+   * Writes a pull whole, in one transaction: removes the cached rows the lists
+   * no longer hold (except rows with local changes still pending), writes
+   * every row and notes `syncedAt` as "last_synced_at". Gives the number of
+   * records left out per table: those the table cannot hold (a product or
+   * customer without a name).
+   */
+  async writePull(lists: PulledLists, syncedAt: string): Promise<Record<string, number>> {
+    const { query, values, skipped } = pullWrite(lists, syncedAt);
+    await execute(query, values);
+    return skipped;
   },
 };
 

@@ -1,6 +1,6 @@
-// Brings the cache file to the tables of the description, in place. The cache
-// only holds what the next pull brings back, so where a table cannot be
-// brought along it is made anew and refilled, never left half-fitting.
+// Brings the cache file to the tables of the description, in place, with its
+// rows: a table that adding columns cannot bring along is made anew and takes
+// the old one's rows, so changes not yet sent (pending_sync) survive it.
 import type { Database } from '../bridge/sql';
 import { SCHEMA_VERSION, TABLES, createStatement, type ColumnDef, type TableDef } from './schema';
 
@@ -24,11 +24,13 @@ async function readVersion(db: Database): Promise<number> {
   return Number.isFinite(version) ? version : 0;
 }
 
-async function tablesIn(db: Database): Promise<string[]> {
-  const rows = await db.select<{ name: string }[]>(
-    "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'",
-  );
-  return rows.map((row) => row.name);
+interface TableInfo {
+  name: string;
+  sql: string | null;
+}
+
+async function tablesIn(db: Database): Promise<TableInfo[]> {
+  return db.select<TableInfo[]>("SELECT name, sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
 }
 
 /**
@@ -47,47 +49,65 @@ function needsRebuild(def: TableDef, info: ColumnInfo[]): boolean {
   return keyMoved || extraRequired || unaddable;
 }
 
-async function bringAlong(db: Database, def: TableDef): Promise<void> {
-  const info = await db.select<ColumnInfo[]>(`PRAGMA table_info(${quoteName(def.name)})`);
-  if (needsRebuild(def, info)) {
-    await db.execute(`DROP TABLE ${quoteName(def.name)}`);
-    await db.execute(createStatement(def));
-    return;
-  }
+// A table is made anew beside the old one and takes over its rows (unsent
+// changes among them), column by column as far as both have them; the newest
+// row of an id wins, and a row the new table cannot hold is left out.
+function rebuild(def: TableDef, info: ColumnInfo[], old: TableInfo): string[] {
+  const temporary = `sorv_rebuilt_${def.name}`;
   const have = new Set(info.map((column) => column.name));
-  for (const column of def.columns) {
-    if (!have.has(column.name)) await db.execute(`ALTER TABLE ${def.name} ADD COLUMN ${column.name} ${column.decl}`);
-  }
+  const shared = def.columns.filter((column) => have.has(column.name)).map((column) => quoteName(column.name));
+  const newestFirst = /\bWITHOUT\s+ROWID\b/i.test(old.sql ?? '') ? '' : ' ORDER BY rowid DESC';
+  const copy =
+    shared.length === 0
+      ? []
+      : [
+          `INSERT OR IGNORE INTO ${temporary} (${shared.join(',')}) ` +
+            `SELECT ${shared.join(',')} FROM ${quoteName(def.name)}${newestFirst}`,
+        ];
+  return [
+    `DROP TABLE IF EXISTS ${temporary}`,
+    createStatement({ ...def, name: temporary }),
+    ...copy,
+    `DROP TABLE ${quoteName(def.name)}`,
+    `ALTER TABLE ${temporary} RENAME TO ${def.name}`,
+  ];
 }
 
-async function migrateIn(db: Database, version: number, existing: string[]): Promise<void> {
+async function bringAlong(db: Database, def: TableDef, old: TableInfo): Promise<string[]> {
+  const info = await db.select<ColumnInfo[]>(`PRAGMA table_info(${quoteName(def.name)})`);
+  if (needsRebuild(def, info)) return rebuild(def, info, old);
+  const have = new Set(info.map((column) => column.name));
+  return def.columns
+    .filter((column) => !have.has(column.name))
+    .map((column) => `ALTER TABLE ${def.name} ADD COLUMN ${column.name} ${column.decl}`);
+}
+
+// What the file needs, read before anything is written.
+async function migration(db: Database, version: number, existing: TableInfo[]): Promise<string[]> {
   const newer = version > SCHEMA_VERSION;
+  const statements: string[] = [];
   // A newer program's file: its tables may mean other things than ours.
-  if (newer) for (const name of existing) await db.execute(`DROP TABLE ${quoteName(name)}`);
+  if (newer) for (const { name } of existing) statements.push(`DROP TABLE ${quoteName(name)}`);
   const kept = newer ? [] : existing;
   for (const def of TABLES) {
-    if (!kept.includes(def.name)) await db.execute(createStatement(def));
-    else if (version !== SCHEMA_VERSION) await bringAlong(db, def);
+    const old = kept.find((table) => table.name === def.name);
+    if (!old) statements.push(createStatement(def));
+    else if (version !== SCHEMA_VERSION) statements.push(...(await bringAlong(db, def, old)));
   }
-  if (version !== SCHEMA_VERSION) await db.execute(`PRAGMA user_version = ${SCHEMA_VERSION}`);
+  if (version !== SCHEMA_VERSION) statements.push(`PRAGMA user_version = ${SCHEMA_VERSION}`);
+  return statements;
 }
 
 /**
  * Creates the missing tables of a new or current file; migrates an older file
  * in place, keeping its rows; empties a file of a newer version. All in one
- * transaction, so a failure leaves the file as it was.
+ * call and one transaction, so a failure leaves the file as it was.
  */
 export async function migrate(db: Database): Promise<void> {
   const version = await readVersion(db);
   const existing = await tablesIn(db);
   // The usual start: a current file with every table. Nothing to write.
-  if (version === SCHEMA_VERSION && TABLES.every((def) => existing.includes(def.name))) return;
-  await db.execute('BEGIN IMMEDIATE');
-  try {
-    await migrateIn(db, version, existing);
-    await db.execute('COMMIT');
-  } catch (error) {
-    await db.execute('ROLLBACK').catch(() => undefined);
-    throw error;
-  }
+  if (version === SCHEMA_VERSION && TABLES.every((def) => existing.some((table) => table.name === def.name))) return;
+  const statements = await migration(db, version, existing);
+  await db.execute(['BEGIN IMMEDIATE', ...statements, 'COMMIT'].join(';\n'));
 }

@@ -7,7 +7,7 @@ vi.mock('../db/cacheOwner', () => ({ cacheOwner: () => owner.current }));
 import { apiClient } from '../api/client';
 import type { Customer, Order, Product } from '../api/types';
 import { LocalDb } from '../db/localDb';
-import { navigateTo, useAppStore } from './appStore';
+import { navigateTo, useAppStore, writeBacksSettled } from './appStore';
 
 const initial = useAppStore.getState();
 
@@ -34,19 +34,24 @@ function serviceLists(products: Product[], customers: Customer[], orders: Order[
   };
 }
 
-/** A cache that records writes in order. */
+/** A cache that records each pull's write-back, as the lists and the time it was given. */
 function cache(rows: { products?: Product[]; customers?: Customer[]; orders?: Order[] } = {}) {
   const writes: string[] = [];
   vi.spyOn(LocalDb, 'getProducts').mockResolvedValue(rows.products ?? []);
   vi.spyOn(LocalDb, 'getCustomers').mockResolvedValue(rows.customers ?? []);
   vi.spyOn(LocalDb, 'getOrders').mockResolvedValue(rows.orders ?? []);
-  vi.spyOn(LocalDb, 'upsertProduct').mockImplementation(async (p) => void writes.push(`product ${p.id}`));
-  vi.spyOn(LocalDb, 'upsertCustomer').mockImplementation(async (c) => void writes.push(`customer ${c.id}`));
-  vi.spyOn(LocalDb, 'upsertOrder').mockImplementation(async (o) => void writes.push(`order ${o.id}`));
-  vi.spyOn(LocalDb, 'setSyncMeta').mockImplementation(async (k, v) => void writes.push(`${k}=${v}`));
-  vi.spyOn(LocalDb, 'keepOnly').mockImplementation(async (table, ids) => void writes.push(`keep ${table} ${ids}`));
+  vi.spyOn(LocalDb, 'writePull').mockImplementation(async (lists, syncedAt) => {
+    writes.push(describeWrite(lists, syncedAt));
+    return {};
+  });
   return writes;
 }
+
+const writePull = () => vi.mocked(LocalDb.writePull);
+
+const describeWrite = (lists: { products: Product[]; customers: Customer[]; orders: Order[] }, syncedAt: string) =>
+  [lists.products, lists.customers, lists.orders].map((list) => list.map((r) => r.id).join(',')).join(' | ') +
+  ` @ ${syncedAt}`;
 
 beforeEach(() => {
   useAppStore.setState(initial, true);
@@ -66,7 +71,7 @@ describe('page switch', () => {
 });
 
 describe('syncFromServer', () => {
-  it('replaces the lists at once, inactive products included, and writes them back afterwards', async () => {
+  it('replaces the lists at once, inactive products included, and writes them back afterwards in one call', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2024-05-01T08:00:00.000Z'));
     serviceLists([product('p1'), product('p2', false)], [customer('c1')], [order('o1')]);
@@ -75,61 +80,35 @@ describe('syncFromServer', () => {
     const state = useAppStore.getState();
     expect(state.products.map((p) => p.id)).toEqual(['p1', 'p2']);
     expect(state.syncStatus).toEqual({ is_syncing: false, last_synced_at: '2024-05-01T08:00:00.000Z' });
-    await vi.waitFor(() => expect(writes).toHaveLength(8));
-    expect(writes).toEqual([
-      'keep products p1,p2',
-      'keep customers c1',
-      'keep orders o1',
-      'product p1',
-      'product p2',
-      'customer c1',
-      'order o1',
-      'last_synced_at=2024-05-01T08:00:00.000Z',
-    ]);
+    await vi.waitFor(() => expect(writes).toHaveLength(1));
+    expect(writes).toEqual(['p1,p2 | c1 | o1 @ 2024-05-01T08:00:00.000Z']);
   });
 
   it('does not wait for the write-back', async () => {
     serviceLists([product('p1')], [], []);
+    const held = deferred<Record<string, number>>();
     cache();
-    const held = deferred<void>();
-    vi.spyOn(LocalDb, 'upsertProduct').mockReturnValue(held.promise);
-    const meta = vi.spyOn(LocalDb, 'setSyncMeta').mockResolvedValue();
+    writePull().mockReturnValue(held.promise);
     await useAppStore.getState().syncFromServer();
     expect(useAppStore.getState().syncStatus.last_synced_at).toBeDefined();
-    expect(meta).not.toHaveBeenCalled();
-    held.resolve();
-    await vi.waitFor(() => expect(meta).toHaveBeenCalledOnce());
+    expect(writePull()).toHaveBeenCalledOnce();
+    held.resolve({});
   });
 
-  it('skips rows that fail to write and still stores the sync time', async () => {
-    serviceLists([product('bad'), product('good')], [], []);
-    const writes = cache();
-    vi.spyOn(LocalDb, 'upsertProduct').mockImplementation(async (p) => {
-      if (p.id === 'bad')
-        throw 'error returned from database: (code: 19) NOT NULL constraint failed: products.name';
-      writes.push(`product ${p.id}`);
-    });
-    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    await useAppStore.getState().syncFromServer();
-    await vi.waitFor(() => expect(writes.at(-1)).toMatch(/^last_synced_at=/));
-    expect(writes.filter((w) => w.startsWith('product'))).toEqual(['product good']);
-    await vi.waitFor(() => expect(error).toHaveBeenCalled());
-  });
-
-  it('logs each kind of write-back failure once per pull, with its count', async () => {
-    serviceLists([product('a'), product('b'), product('c')], [customer('c1')], []);
+  it('logs a failed write-back once, and the records the cache could not hold', async () => {
+    serviceLists([product('a')], [customer('c1')], []);
     cache();
     const full = 'error returned from database: (code: 13) database or disk is full';
-    vi.spyOn(LocalDb, 'upsertProduct').mockRejectedValue(full);
-    vi.spyOn(LocalDb, 'upsertCustomer').mockRejectedValue(new Error('no such table: customers'));
-    const meta = vi.spyOn(LocalDb, 'setSyncMeta').mockResolvedValue();
+    writePull().mockRejectedValueOnce(full).mockResolvedValueOnce({ products: 2, customers: 1 });
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await useAppStore.getState().syncFromServer();
-    await vi.waitFor(() => expect(meta).toHaveBeenCalled());
-    await vi.waitFor(() => expect(error).toHaveBeenCalledTimes(2));
+    await vi.waitFor(() => expect(error).toHaveBeenCalledTimes(1));
+    await useAppStore.getState().syncFromServer();
+    await vi.waitFor(() => expect(error).toHaveBeenCalledTimes(3));
     expect(error.mock.calls).toEqual([
-      ['写入本地缓存失败 (3 次):', full],
-      ['写入本地缓存失败 (1 次):', 'no such table: customers'],
+      ['写入本地缓存失败:', full],
+      ['写入本地缓存时略过 2 条没有名称的记录 (products)'],
+      ['写入本地缓存时略过 1 条没有名称的记录 (customers)'],
     ]);
   });
 
@@ -145,26 +124,44 @@ describe('syncFromServer', () => {
     const state = useAppStore.getState();
     expect(state.customers.map((c) => c.id)).toEqual(['mine']);
     expect(state.syncStatus.is_syncing).toBe(false);
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await writeBacksSettled();
     expect(writes).toEqual([]);
   });
 
-  it('stops a write-back when another user takes the cache over', async () => {
-    serviceLists([product('p1'), product('p2'), product('p3')], [], []);
+  // Each write-back is whole; run side by side, the older could land last.
+  it('runs write-backs one after the other, and skips one that a later pull overtook while it waited', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
     const writes = cache();
-    const first = deferred<void>();
-    vi.spyOn(LocalDb, 'upsertProduct')
-      .mockImplementationOnce(async (p) => {
-        writes.push(`product ${p.id}`);
-        await first.promise;
-      })
-      .mockImplementation(async (p) => void writes.push(`product ${p.id}`));
+    const first = deferred<Record<string, number>>();
+    writePull().mockImplementationOnce(async (lists, syncedAt) => {
+      writes.push(`${describeWrite(lists, syncedAt)} (held)`);
+      return first.promise;
+    });
+    const lists = serviceLists([], [], []);
+    for (const [id, at] of [['A', '2024-05-01T08:00:00.000Z'], ['B', '2024-05-01T08:00:01.000Z'], ['C', '2024-05-01T08:00:02.000Z']]) {
+      vi.setSystemTime(new Date(at));
+      lists.products.mockResolvedValueOnce([product(id)]);
+      await useAppStore.getState().syncFromServer();
+    }
+    expect(writes).toEqual(['A |  |  @ 2024-05-01T08:00:00.000Z (held)']);
+    first.resolve({});
+    await writeBacksSettled();
+    expect(writes.slice(1)).toEqual(['C |  |  @ 2024-05-01T08:00:02.000Z']);
+    expect(useAppStore.getState().products.map((p) => p.id)).toEqual(['C']);
+  });
+
+  it('does not start a waiting write-back once another user has taken the cache over', async () => {
+    cache();
+    const first = deferred<Record<string, number>>();
+    writePull().mockReturnValueOnce(first.promise);
+    const lists = serviceLists([product('p1')], [], []);
     await useAppStore.getState().syncFromServer();
-    await vi.waitFor(() => expect(writes).toContain('product p1'));
+    lists.products.mockResolvedValueOnce([product('p2')]);
+    await useAppStore.getState().syncFromServer();
     owner.current = 'u2';
-    first.resolve();
-    await new Promise((resolve) => setTimeout(resolve, 10));
-    expect(writes.filter((w) => !w.startsWith('keep'))).toEqual(['product p1']);
+    first.resolve({});
+    await writeBacksSettled();
+    expect(writePull()).toHaveBeenCalledOnce();
   });
 
   it('keeps all three lists when one request fails, and shows and logs nothing', async () => {

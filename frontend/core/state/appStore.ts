@@ -39,31 +39,35 @@ export interface AppState {
 
 type Lists = [Product[], Customer[], Order[]];
 
-// Writes a pull into the cache. Nobody waits for it. The lists came whole, so
-// the rows the service no longer holds go first; then every row is written,
-// one at a time. A row that fails is skipped (the next pull brings it again),
-// and each kind of failure is logged once, with the number of writes it hit.
-// It stops when another user has taken the cache over meanwhile.
-async function writeBack([products, customers, orders]: Lists, syncedAt: string, owner: string | null) {
-  const failures = new Map<string, number>();
-  const note = (error: unknown) => {
-    const text = failureText(error);
-    failures.set(text, (failures.get(text) ?? 0) + 1);
-  };
-  const writes: (() => Promise<void>)[] = [
-    () => LocalDb.keepOnly('products', products.map((p) => p.id)),
-    () => LocalDb.keepOnly('customers', customers.map((c) => c.id)),
-    () => LocalDb.keepOnly('orders', orders.map((o) => o.id)),
-    ...products.map((product) => () => LocalDb.upsertProduct(product)),
-    ...customers.map((customer) => () => LocalDb.upsertCustomer(customer)),
-    ...orders.map((order) => () => LocalDb.upsertOrder(order)),
-    () => LocalDb.setSyncMeta('last_synced_at', syncedAt),
-  ];
-  for (const write of writes) {
-    if (cacheOwner() !== owner) break;
-    await write().catch(note);
-  }
-  for (const [text, count] of failures) console.error(`写入本地缓存失败 (${count} 次):`, text);
+// Writes a pull into the cache, in one transaction; nobody waits for it.
+// Write-backs run one after the other, and one whose pull a later pull has
+// overtaken while it waited is not run: the later one replaces the rows whole.
+// A failed write-back leaves the cache as it was (the next pull tries again)
+// and is logged once; so are the records that the cache cannot hold, which
+// are left out. Nothing is written once another user has taken the cache over.
+let writing: Promise<void> = Promise.resolve();
+let newestPull = 0;
+
+function writeBack([products, customers, orders]: Lists, syncedAt: string, owner: string | null): Promise<void> {
+  const pull = ++newestPull;
+  const run = writing.then(async () => {
+    if (pull !== newestPull || cacheOwner() !== owner) return;
+    try {
+      const skipped = await LocalDb.writePull({ products, customers, orders }, syncedAt);
+      for (const [table, count] of Object.entries(skipped)) {
+        console.error(`写入本地缓存时略过 ${count} 条没有名称的记录 (${table})`);
+      }
+    } catch (error) {
+      console.error('写入本地缓存失败:', failureText(error));
+    }
+  });
+  writing = run;
+  return run;
+}
+
+/** Resolves once every write-back begun so far has ended. */
+export function writeBacksSettled(): Promise<void> {
+  return writing;
 }
 
 export const useAppStore = create<AppState>()((set, get) => ({

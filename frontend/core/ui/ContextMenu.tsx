@@ -5,6 +5,7 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import clsx from 'clsx';
+import { usePageShown } from './pageShown';
 
 export interface ContextMenuItem {
   icon?: ReactNode;
@@ -48,6 +49,7 @@ export function contextMenuPosition(
 }
 
 export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
+  const shown = usePageShown();
   const menuRef = useRef<HTMLDivElement>(null);
   const close = useRef(onClose);
   close.current = onClose;
@@ -76,7 +78,7 @@ export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
       ref={menuRef}
       role="menu"
       className="fixed z-[9000] min-w-[180px] animate-fade-in rounded-2xl border border-slate-200 bg-white p-1.5 shadow-xl dark:border-slate-700 dark:bg-slate-800"
-      style={{ left, top }}
+      style={shown ? { left, top } : { display: 'none' }}
       onContextMenu={(event) => event.preventDefault()}
       // The page under the menu may close it on any click; a click inside is the menu's own business.
       onClick={(event) => event.stopPropagation()}

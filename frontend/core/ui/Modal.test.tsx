@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { Modal } from './Modal';
+import { PageShown } from './pageShown';
 
 afterEach(cleanup);
 
@@ -46,5 +47,25 @@ describe('Modal', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).not.toHaveBeenCalled();
     expect(document.querySelector('[role="dialog"]')).toBeNull();
+  });
+
+  it('behind the sign-in page keeps what was typed out of sight and hears no Escape', () => {
+    const onClose = vi.fn();
+    const dialog = (shown: boolean) => (
+      <PageShown.Provider value={shown}>
+        <Modal title="退货" onClose={onClose}>
+          <input aria-label="数量" />
+        </Modal>
+      </PageShown.Provider>
+    );
+    const view = render(dialog(true));
+    fireEvent.change(screen.getByLabelText('数量'), { target: { value: '3' } });
+    view.rerender(dialog(false));
+    expect(screen.getByTestId('modal-backdrop').style.display).toBe('none');
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).not.toHaveBeenCalled();
+    view.rerender(dialog(true));
+    expect(screen.getByTestId('modal-backdrop').style.display).toBe('');
+    expect((screen.getByLabelText('数量') as HTMLInputElement).value).toBe('3');
   });
 });

@@ -1,6 +1,7 @@
 import { useEffect, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { X } from 'lucide-react';
+import { usePageShown } from './pageShown';
 
 interface ModalProps {
   title: string;
@@ -20,13 +21,16 @@ interface ModalProps {
  * over it.
  */
 export function Modal({ title, subtitle, onClose, closeOnBackdrop = false, footer, children, width = 'max-w-lg' }: ModalProps) {
+  // Behind the sign-in page the dialog keeps what was typed, out of sight.
+  const shown = usePageShown();
   useEffect(() => {
+    if (!shown) return undefined;
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  }, [onClose, shown]);
 
   // Into the body: the page's entrance animation leaves a transform on the
   // page's container, which would make it the frame of anything fixed inside it.
@@ -34,6 +38,7 @@ export function Modal({ title, subtitle, onClose, closeOnBackdrop = false, foote
     <div
       className="fixed inset-0 z-[8000] flex animate-fade-in items-center justify-center bg-slate-900/40 p-4 backdrop-blur-sm"
       data-testid="modal-backdrop"
+      style={shown ? undefined : { display: 'none' }}
       onClick={closeOnBackdrop ? onClose : undefined}
     >
       <div

@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, renderHook } from '@testing-library/react';
+import { createElement, type ReactNode } from 'react';
+import { PageShown } from './pageShown';
 import { useShortcut, type ShortcutOptions } from './useShortcut';
 
 afterEach(cleanup);
@@ -106,5 +108,19 @@ describe('useShortcut event handling', () => {
     press({ key: 'F2' });
     expect(first.handler).toHaveBeenCalledTimes(1);
     expect(second.handler).toHaveBeenCalledTimes(1);
+  });
+
+  it('hears nothing while its page is kept out of sight, and again once it is shown', () => {
+    const handler = vi.fn();
+    let shown = false;
+    const wrapper = ({ children }: { children: ReactNode }) => createElement(PageShown.Provider, { value: shown }, children);
+    const options = {};
+    const hook = renderHook(() => useShortcut('enter', handler, options), { wrapper });
+    press({ key: 'Enter' });
+    expect(handler).not.toHaveBeenCalled();
+    shown = true;
+    hook.rerender();
+    press({ key: 'Enter' });
+    expect(handler).toHaveBeenCalledTimes(1);
   });
 });

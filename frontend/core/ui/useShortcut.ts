@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { usePageShown } from './pageShown';
 
 export interface ShortcutOptions {
   enableInInput?: boolean;
@@ -61,7 +62,10 @@ export function useShortcut(
   handler: (event: KeyboardEvent) => void,
   options: ShortcutOptions = {},
 ): void {
+  // A page kept out of sight hears no keys.
+  const active = usePageShown();
   useEffect(() => {
+    if (!active) return undefined;
     const onKeyDown = (event: KeyboardEvent) => {
       if (matchShortcut(event, keys, options) === undefined) return;
       if (options.preventDefault !== false) event.preventDefault();
@@ -70,5 +74,5 @@ export function useShortcut(
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  }, [keys, handler, options]);
+  }, [keys, handler, options, active]);
 }

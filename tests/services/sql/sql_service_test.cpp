@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -295,6 +298,146 @@ TEST_F(SqlService, SeveralStatementsInOneTextRunInTurn) {
   Answer made = execute("CREATE TABLE a (x); INSERT INTO a VALUES (?); INSERT INTO a VALUES (?);", {1, 2});
   ASSERT_TRUE(made.ok) << made.error;
   EXPECT_EQ(select("SELECT sum(x) AS s FROM a").value[0]["s"], 3.0);
+}
+
+// A connection serves other callers once its call ends, so a transaction
+// that a call's text leaves open (a statement failed inside it, or nothing
+// ends it) must not go back to the pool with it: another program's write
+// would wait on its lock, and the next caller's statements would run inside
+// it, never committed.
+TEST_F(SqlService, NoTransactionOutlivesTheCallThatBeganIt) {
+  must(load());
+  must(execute("CREATE TABLE t (x)"));
+  const std::string file = (home.roaming() / "sorv.db").string();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  const auto other_count = [&] {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM t", -1, &stmt, nullptr);
+    sqlite3_step(stmt);
+    const int n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
+  };
+  const std::string left_open = "a transaction must end in the call that began it; it was rolled back";
+  struct Case {
+    const char* command;
+    const char* query;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"execute", "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); INSERT INTO missing VALUES (2); COMMIT",
+       "error returned from database: (code: 1) no such table: missing"},
+      {"execute", "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); INSERT INTO t VALUES (abs(-9223372036854775808)); COMMIT",
+       "error returned from database: (code: 1) integer overflow"},
+      {"execute", "BEGIN; INSERT INTO t VALUES (1)", left_open},
+      {"execute", "SAVEPOINT s; INSERT INTO t VALUES (1)", left_open},
+      {"execute", "BEGIN IMMEDIATE", left_open},
+      {"select", "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); SELECT * FROM missing",
+       "error returned from database: (code: 1) no such table: missing"},
+  };
+  for (const auto& c : cases) {
+    Answer answer = caller.call(*sql, c.command, {{"db", kDb}, {"query", c.query}, {"values", json::array()}});
+    EXPECT_EQ(answer.error, c.error) << c.query;
+    // The write lock is free at once, and nothing of the call was kept.
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << c.query;
+    EXPECT_EQ(other_count(), 0) << c.query;
+    // The next call on the pool runs on its own, and its row is committed.
+    must(execute("INSERT INTO t VALUES (?)", {7}));
+    EXPECT_EQ(other_count(), 1) << c.query;
+    must(execute("DELETE FROM t"));
+  }
+  must(execute("BEGIN IMMEDIATE; INSERT INTO t VALUES (?); INSERT INTO t VALUES (?); COMMIT", {1, 2}));
+  EXPECT_EQ(other_count(), 2);
+  sqlite3_close(other);
+}
+
+// Files beside the database whose names tell that it was set aside as broken.
+std::vector<std::filesystem::path> set_aside_files(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("sorv.db.broken-", 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+std::string read_all(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A cache SQLite cannot use would fail every statement for good: it is kept
+// aside as it was, and the load makes an empty database in its place.
+TEST_F(SqlService, ABrokenFileIsKeptAsideAndANewOneMadeInItsPlace) {
+  const auto file = home.roaming() / "sorv.db";
+  const auto made_with = [&](const char* statements) {
+    std::filesystem::create_directories(home.roaming());
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const auto overwritten = [&](std::size_t at, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool broken;
+    int rows_kept;  // rows of t that a file kept in place still has
+  };
+  const std::string rows =
+      "CREATE TABLE t (x TEXT); CREATE INDEX tx ON t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+      "FROM n WHERE i < 2000) INSERT INTO t SELECT printf('row %d', i) FROM n;";
+  const Case cases[] = {
+      {"bytes of another kind",
+       [&] {
+         std::filesystem::create_directories(home.roaming());
+         std::ofstream(file, std::ios::binary) << std::string(10000, 'x') << "not a database";
+       },
+       true, 0},
+      // Page 2 holds the table's rows: its kind byte names no kind of page.
+      {"a damaged page",
+       [&] {
+         made_with(rows.c_str());
+         overwritten(4096, std::string(8, '\xff'));
+       },
+       true, 0},
+      {"a sound file", [&] { made_with(rows.c_str()); }, false, 2000},
+      {"an empty file",
+       [&] {
+         std::filesystem::create_directories(home.roaming());
+         std::ofstream(file, std::ios::binary);
+       },
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(home.roaming());
+    c.make();
+    const std::string before = read_all(file);
+    testing::internal::CaptureStderr();
+    Answer loaded = load();
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.error;
+    const auto aside = set_aside_files(home.roaming());
+    if (c.broken) {
+      ASSERT_EQ(aside.size(), 1u) << c.name;
+      EXPECT_TRUE(std::regex_match(aside[0].filename().string(), std::regex(R"(sorv\.db\.broken-\d{8}T\d{6}Z)")))
+          << aside[0];
+      EXPECT_EQ(read_all(aside[0]), before) << c.name << ": kept as it was";
+      EXPECT_NE(told.find("kept as " + aside[0].filename().string()), std::string::npos) << told;
+      EXPECT_EQ(select("SELECT name FROM sqlite_master").value, json::array()) << c.name;
+      must(execute("CREATE TABLE fresh (v); INSERT INTO fresh VALUES (?)", {"works"}));
+    } else {
+      EXPECT_TRUE(aside.empty()) << c.name;
+      EXPECT_EQ(told, "") << c.name;
+      if (c.rows_kept > 0) {
+        EXPECT_EQ(select("SELECT count(*) AS n FROM t").value[0]["n"], c.rows_kept);
+      }
+    }
+    caller.call(*sql, "close", json::object());
+  }
 }
 
 // The statement cache must notice that a table it has a statement for was

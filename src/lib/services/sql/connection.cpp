@@ -78,8 +78,8 @@ Result<void> Connection::open_file(const std::string& file) {
 
 Result<ExecuteOutcome> Connection::execute(const std::string& query, const nlohmann::json& values) {
   const auto before = sqlite3_total_changes64(db_);
-  if (auto done = run_statements(query, values, [](sqlite3_stmt*) { return ok(); }); !done)
-    return done.error();
+  auto done = end_open_transaction(run_statements(query, values, [](sqlite3_stmt*) { return ok(); }));
+  if (!done) return done.error();
   // A statement that changed nothing (a CREATE, a SELECT) leaves changes()
   // at the previous statement's count, so only trust it when rows did change.
   std::uint64_t affected = 0;
@@ -90,10 +90,10 @@ Result<ExecuteOutcome> Connection::execute(const std::string& query, const nlohm
 Result<SelectedRows> Connection::select(const std::string& query, const nlohmann::json& values) {
   SelectedRows collected;
   collected.text = "[";
-  auto done = run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
+  auto done = end_open_transaction(run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
     if (collected.count++ > 0) collected.text += ',';
     return write_row(stmt, collected.text);
-  });
+  }));
   if (!done) return done.error();
   collected.text += ']';
   return collected;
@@ -138,6 +138,16 @@ Result<void> Connection::run_statements(const std::string& query, const nlohmann
   }
   if (used_values != values.size()) return count_mismatch(used_values, values.size());
   return ok();
+}
+
+Result<void> Connection::end_open_transaction(Result<void> done) {
+  if (sqlite3_get_autocommit(db_) != 0) return done;
+  // Every statement of the call is reset or finalized by now, so nothing
+  // holds the rollback back.
+  const bool rolled_back = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!done) return done;
+  if (!rolled_back) return database_error(db_);
+  return make_error("a transaction must end in the call that began it; it was rolled back");
 }
 
 Result<void> Connection::step_all(sqlite3_stmt* stmt,

@@ -39,6 +39,10 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // A call's statements may hold a transaction (BEGIN ... COMMIT in one text),
+  // but it must end within the call: the connection then serves other callers.
+  // One left open, by a statement that failed inside it or by a text that
+  // never ends it, is rolled back, and the call fails.
   Result<ExecuteOutcome> execute(const std::string& query, const nlohmann::json& values);
   Result<SelectedRows> select(const std::string& query, const nlohmann::json& values);
 
@@ -50,6 +54,8 @@ class Connection {
   Result<void> run_statements(const std::string& query, const nlohmann::json& values,
                               const std::function<Result<void>(sqlite3_stmt*)>& on_row);
   Result<void> step_all(sqlite3_stmt* stmt, const std::function<Result<void>(sqlite3_stmt*)>& on_row);
+  // Rolls back a transaction that the call's statements left open.
+  Result<void> end_open_transaction(Result<void> done);
   Result<sqlite3_stmt*> cached_statement(const std::string& query, bool& single);
   void drop_statements();
 

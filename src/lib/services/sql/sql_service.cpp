@@ -1,11 +1,13 @@
 #include "services/sql/sql_service.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "core/paths.h"
 #include "services/factories.h"
+#include "services/sql/broken_file.h"
 #include "services/sql/pool.h"
 
 namespace sorv {
@@ -45,6 +47,9 @@ class SqlService final : public Service {
     if (!db) return db.error();
     auto file = database_file(call, db.value());
     if (!file) return file.error();
+    if (!find_pool(db.value())) {
+      if (auto checked = set_aside_if_broken(file.value()); !checked) return checked.error();
+    }
     auto pool = sql::Pool::open(file.value(), settings_);
     if (!pool) return pool.error();
     std::shared_ptr<sql::Pool> replaced = std::move(pool).value();
@@ -111,6 +116,19 @@ class SqlService final : public Service {
     pool->submit({[run, query = std::move(query).value(), values = std::move(values).value()](
                       sql::Connection& connection) { return run(connection, query, values); },
                   std::move(reply)});
+  }
+
+  // Done when the file is first loaded in this run, before any connection
+  // holds it; the move is told once, on the standard error stream.
+  static Result<void> set_aside_if_broken(const std::string& file) {
+    auto aside = sql::set_aside_if_broken(file);
+    if (!aside) return aside.error();
+    if (aside.value()) {
+      std::fprintf(stderr, "database %s could not be used (%s): kept as %s, and a new empty one made\n",
+                   file.c_str(), aside.value()->reason.c_str(), aside.value()->kept_as.c_str());
+      std::fflush(stderr);
+    }
+    return ok();
   }
 
   Result<std::string> database_file(const CommandCall& call, const std::string& db) {
