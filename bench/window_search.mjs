@@ -11,7 +11,7 @@
 //
 //   unshare -n sh -c 'ip link set lo up && SORV_BUILD_DIR=build exec node bench/window_search.mjs [rounds, default 7] [search names...]'
 
-import { changeOf, figureLine, loadLine, openShopWindow } from './lib/window-keys.mjs';
+import { changeOf, detailLine, figureLine, loadLine, openShopWindow } from './lib/window-keys.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 7);
 const ONLY = process.argv.slice(3);
@@ -54,6 +54,7 @@ try {
     await shop.keys.series(TYPED, condition);
     const timings = await shop.keys.series(TYPED, condition, { rounds: ROUNDS });
     console.log(figureLine(search.label, timings, { target: TARGET }));
+    console.log(detailLine(timings));
   }
   console.log(`  ${loadLine()} at the end`);
 } finally {
