@@ -25,7 +25,10 @@ function Frame({ kept }: { kept: boolean }) {
       >
         <div className="pointer-events-none absolute inset-0 hidden bg-gradient-to-br from-slate-950/40 via-transparent to-indigo-950/30 dark:block" />
         <Sidebar />
-        <main className="relative h-full min-w-0 flex-1 overflow-hidden">
+        {/* Sized by the frame alone, so that a page's changes are laid out and painted inside it: without
+            compositing, a page whose height changes (a list narrowed by a keystroke) would otherwise draw
+            the navigation column again as well. */}
+        <main className="relative h-full min-w-0 flex-1 overflow-hidden [contain:strict]">
           <div key={currentPage} className="h-full animate-page-enter">
             <PageErrorBoundary resetKey={navParams}>{renderCurrentPage(currentPage)}</PageErrorBoundary>
           </div>
