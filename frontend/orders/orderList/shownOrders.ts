@@ -62,13 +62,28 @@ export interface OrderFigures {
   outstanding: number;
 }
 
+// An order's share of the figures in fen, worked out once per order record (a changed order is a new
+// record): a keystroke adds up to every order of the list, and turning ten thousand amounts into fen
+// again at each one took most of a frame.
+const figureFen = new WeakMap<Order, { total: number; outstanding: number }>();
+
+function figuresOf(order: Order): { total: number; outstanding: number } {
+  let fen = figureFen.get(order);
+  if (!fen) {
+    const total = toFen(order.total_amount);
+    fen = { total, outstanding: order.payment_status !== 'paid' ? total - toFen(order.paid_amount) : 0 };
+    figureFen.set(order, fen);
+  }
+  return fen;
+}
+
 export function orderFigures(shown: readonly Order[]): OrderFigures {
   let totalFen = 0;
   let outstandingFen = 0;
   for (const o of shown) {
-    const fen = toFen(o.total_amount);
-    totalFen += fen;
-    if (o.payment_status !== 'paid') outstandingFen += fen - toFen(o.paid_amount);
+    const fen = figuresOf(o);
+    totalFen += fen.total;
+    outstandingFen += fen.outstanding;
   }
   return { total: fromFen(totalFen), outstanding: fromFen(outstandingFen) };
 }
