@@ -7,11 +7,12 @@
 // the end of the frame that paints the changed list (bench/lib/window-keys.mjs).
 // Every key of a round changes what the list shows; the first round of each
 // search is not counted (it lays out each glyph once).
-// Prints median / p90 / max; asserts nothing (target: < 16 ms median, < 25 ms p90).
+// Prints median / p90 / max, where the time went, and each key's median;
+// asserts nothing (target: < 16 ms median, < 25 ms p90).
 //
 //   unshare -n sh -c 'ip link set lo up && SORV_BUILD_DIR=build exec node bench/window_search.mjs [rounds, default 7] [search names...]'
 
-import { changeOf, detailLine, figureLine, loadLine, openShopWindow } from './lib/window-keys.mjs';
+import { changeOf, detailLine, figureLine, loadLine, openShopWindow, summarize } from './lib/window-keys.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 7);
 const ONLY = process.argv.slice(3);
@@ -20,6 +21,8 @@ const TARGET = '< 16 / 25 ms';
 
 // Narrowed down to a handful of records and widened back to the whole list.
 const TYPED = ['1', '2', '3', '4', 'BackSpace', 'BackSpace', 'BackSpace', 'BackSpace'];
+// The stock list starts with the products out of stock, 商品1, 商品51, 商品101 …: a "1" would leave the rows in sight as they are.
+const STOCK_TYPED = ['2', '3', '4', '5', 'BackSpace', 'BackSpace', 'BackSpace', 'BackSpace'];
 
 // What each search shows: the page's count line, where it has one, and the drawn rows' text.
 const shownText = (list) =>
@@ -28,7 +31,7 @@ const shownText = (list) =>
 const SEARCHES = [
   { name: 'orders', label: 'order list search keystroke', nav: 'orders', field: '搜索客户、备注...', list: '[aria-label="订单列表"]' },
   { name: 'products', label: 'product list search keystroke', nav: 'products', field: '搜索商品名称、规格、品牌...', list: '[aria-label="商品列表"]' },
-  { name: 'inventory', label: 'inventory search keystroke', nav: 'inventory', field: '搜索商品...', list: '[aria-label="库存列表"]' },
+  { name: 'inventory', label: 'inventory search keystroke', nav: 'inventory', field: '搜索商品...', list: 'ul[aria-label="库存列表"]', typed: STOCK_TYPED },
   {
     name: 'billing',
     label: 'billing form product search keystroke',
@@ -36,9 +39,22 @@ const SEARCHES = [
     then: (hands) => hands.click('button', '新建订单'),
     field: '搜索商品名称或规格 (F2)...',
     // The grid of at most 20 tiles, or its "没有找到匹配的商品".
-    list: 'main',
+    list: 'main .page-container',
   },
 ];
+
+// The field's text after each key of a round, to name the keys by.
+function fieldTexts(keys) {
+  let text = '';
+  return keys.map((key) => (text = key === 'BackSpace' ? text.slice(0, -1) : text + key));
+}
+
+// The median of each key of the round over the rounds: a key that shows the whole list again costs most.
+function byKeyLine(keys, timings) {
+  const texts = fieldTexts(keys);
+  const medians = texts.map((text, i) => `"${text}" ${summarize(timings.filter((_, j) => j % keys.length === i)).median.toFixed(0)}`);
+  return `    by the field's text after the key (median ms): ${medians.join(', ')}`;
+}
 
 const shop = await openShopWindow(SHOP);
 try {
@@ -51,10 +67,12 @@ try {
     const field = `input[placeholder="${search.field}"]`;
     await shop.keys.focus(field);
     const condition = changeOf(shownText(search.list));
-    await shop.keys.series(TYPED, condition);
-    const timings = await shop.keys.series(TYPED, condition, { rounds: ROUNDS });
+    const typed = search.typed ?? TYPED;
+    await shop.keys.series(typed, condition);
+    const timings = await shop.keys.series(typed, condition, { rounds: ROUNDS });
     console.log(figureLine(search.label, timings, { target: TARGET }));
     console.log(detailLine(timings));
+    console.log(byKeyLine(typed, timings));
   }
   console.log(`  ${loadLine()} at the end`);
 } finally {
