@@ -7,17 +7,17 @@
 // A keystroke is timed from the moment its X key press went to the server
 // (the helper reads the monotonic clock, which the page's performance.now()
 // also runs on) to the first drawing into the window, as the X server
-// reports it, after the page's document shows the change the caller waits
-// for: the frame that puts the change on the screen.
+// reports it, that covers the nodes that changed, after the page's document
+// shows the change the caller waits for: the frame that puts the change on
+// the screen.
 //
 // Two page-side marks were tried as the ends and are only reported beside:
-// - the keydown's event.timeStamp as the start: this engine stamps an X key
-//   event 3-20 ms later than the press, often later than the keydown
-//   listener itself runs;
-// - a timer set from the next requestAnimationFrame as the end: with
-//   compositing off this engine paints a change as soon as the task that
-//   made it ends, and runs the animation callbacks on their own 60 Hz beat,
-//   so that mark lands up to a frame after the paint.
+// - the keydown's event.timeStamp as the start: this engine's stamp follows
+//   the key's release rather than its press (with keys held 12 ms it read
+//   12-14 ms late, later than the keydown listener itself ran);
+// - a timer set from the next requestAnimationFrame as the end: it fires
+//   once the page's process has painted, 5-10 ms before the window's process
+//   has drawn that paint into the window.
 //
 //   const shop = await openShopWindow({ products: 10000, orders: 10000, customers: 2000 });
 //   try {
@@ -57,7 +57,8 @@ const TIMER = `
   if (!window.__keyTimer) {
     const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
     /* a timer set in a frame's animation callback fires once that frame is painted; a MessageChannel
-       message would not do: this engine delivers it some 25 ms late */
+       message would not do: this engine passes it through another process, 3 ms late at best and
+       tens of ms while the page draws */
     const afterPaint = (then) => setTimeout(then, 0);
     const timer = {
       armed: null,
@@ -71,13 +72,28 @@ const TIMER = `
         this.armed = { before, until, resolve, done, key: null, listener: null, stamp: null, settled: false };
         return performance.timeOrigin;
       },
+      /* the part of the window the changed nodes take, read once the frame is painted */
+      changedArea(nodes) {
+        let box = null;
+        for (const node of nodes) {
+          const element = node.nodeType === 1 ? node : node.parentElement;
+          if (!element?.isConnected) continue;
+          const r = element.getBoundingClientRect();
+          const x1 = Math.max(0, r.left), y1 = Math.max(0, r.top), x2 = Math.min(innerWidth, r.right), y2 = Math.min(innerHeight, r.bottom);
+          if (x2 <= x1 || y2 <= y1) continue;
+          box = box ? { x1: Math.min(box.x1, x1), y1: Math.min(box.y1, y1), x2: Math.max(box.x2, x2), y2: Math.max(box.y2, y2) } : { x1, y1, x2, y2 };
+        }
+        return box;
+      },
       watch(armed) {
         let observer = null;
+        const changed = new Set();
         const finish = (seen, inFrame) => {
           armed.settled = true;
           observer?.disconnect();
           const painted = (frameAt) => afterPaint(() => armed.resolve({
             ok: true, key: armed.key, listener: armed.listener, stamp: armed.stamp, seen, frame: frameAt, painted: performance.now(),
+            area: timer.changedArea(changed),
           }));
           if (inFrame) painted(performance.now());
           else requestAnimationFrame(() => painted(performance.now()));
@@ -88,7 +104,10 @@ const TIMER = `
           try { met = Boolean(armed.until(armed.before)); } catch (error) { armed.settled = true; observer?.disconnect(); armed.resolve({ ok: false, error: String(error) }); return; }
           if (met) finish(performance.now(), inFrame);
         };
-        observer = new MutationObserver(() => check(false));
+        observer = new MutationObserver((records) => {
+          for (const record of records) if (changed.size < 500) changed.add(record.target);
+          check(false);
+        });
         observer.observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
         const everyFrame = () => { if (armed.settled) return; check(true); requestAnimationFrame(everyFrame); };
         queueMicrotask(() => check(false));
@@ -168,11 +187,15 @@ function keyPresser(desktop, windowId) {
         helper.stdin.write(`${key}\n`);
       });
     },
-    /** The first drawing into the window seen at `after` (monotonic ms) or later, once there is one. */
-    async drawnAfter(after, timeout) {
+    /**
+     * The first drawing into the window seen at `after` (monotonic ms) or later that covers part of
+     * `area` (window pixels; any drawing without one), once there is one.
+     */
+    async drawnAfter(after, area, timeout) {
       const deadline = monotonicMs() + timeout;
+      const covers = (d) => !area || (d.x < area.x2 && d.x + d.width > area.x1 && d.y < area.y2 && d.y + d.height > area.y1);
       for (;;) {
-        const found = drawn.find((d) => d.damage >= after);
+        const found = drawn.find((d) => d.damage >= after && covers(d));
         if (found) return found;
         if (monotonicMs() > deadline) return null;
         await new Promise((resolve) => setTimeout(resolve, 2));
@@ -219,8 +242,9 @@ export function keyTimer({ desktop, control, windowId }) {
       const answer = await control.evalJs(`return await window.__keyTimer.result(${timeout});`);
       if (!answer.ok) throw new Error(`key ${key}: ${answer.error} (${JSON.stringify(answer)})`);
       const start = pressed.sent - clock.offset;
-      // The page counts whole milliseconds: its change came within the millisecond after `seen`.
-      const shown = await presser.drawnAfter(answer.seen + clock.offset, timeout);
+      // The page counts whole milliseconds: its change came within the millisecond after `seen`. A
+      // drawing elsewhere (the scroll bar fading, the caret) may be that of a frame painted before it.
+      const shown = await presser.drawnAfter(answer.seen + clock.offset, answer.area, timeout);
       if (!shown) throw new Error(`key ${key}: the window was not drawn into after the change`);
       return {
         key: answer.key,
