@@ -4,8 +4,8 @@ import type { OrderItem } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
 import { Modal } from '../../core/ui/Modal';
 import { returnedQuantities, toNumber } from '../../core/orders/orderAmounts';
-import { withEntry, type ReturnRecord } from '../../core/orders/orderDetails';
-import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';
+import { detailsList, withEntry, type OrderDetails, type ReturnRecord } from '../../core/orders/orderDetails';
+import { toastWriteFailure, WriteRefused, type FullWrite } from '../../core/orders/orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
 
 /** What a confirmed return records: the chosen quantities of the order's lines, as other clients record them. */
@@ -25,6 +25,32 @@ export function makeReturnRecord(chosen: { line: OrderItem; quantity: number }[]
   };
 }
 
+/** What can still be returned of each line: what was bought less what the records took back. */
+export function returnableQuantities(lines: readonly OrderItem[], records: readonly ReturnRecord[]): number[] {
+  const returned = returnedQuantities(lines, records);
+  return lines.map((line, i) => Math.max(0, toNumber(line.quantity) - returned[i]));
+}
+
+/**
+ * The document with the return recorded, checked against the returns it
+ * holds already: the page may have shown fewer (a cached order carries no
+ * document, and another till may have recorded one meanwhile), and a line
+ * is never returned past what was bought.
+ */
+export function recordReturn(
+  doc: OrderDetails,
+  chosen: readonly { line: OrderItem; quantity: number }[],
+  lines: readonly OrderItem[],
+  record: ReturnRecord,
+): OrderDetails {
+  const left = returnableQuantities(lines, detailsList(doc, 'returnRecords'));
+  for (const { line, quantity } of chosen) {
+    const remaining = left[lines.indexOf(line)] ?? 0;
+    if (quantity > remaining) throw new WriteRefused(`退货数量超过可退数量：${line.product_name} 还可退 ${remaining}${line.unit ?? ''}`);
+  }
+  return withEntry(doc, 'returnRecords', record);
+}
+
 interface ReturnDialogProps {
   /** The document's returns as the page shows them. */
   returns: ReturnRecord[];
@@ -39,7 +65,7 @@ export function ReturnDialog({ returns, write, lines, onClose }: ReturnDialogPro
   const [saving, setSaving] = useState(false);
   // What can still be returned of a line: what was bought less what the document's returns took back.
   const returned = returnedQuantities(lines, returns);
-  const returnable = lines.map((line, i) => Math.max(0, toNumber(line.quantity) - returned[i]));
+  const returnable = returnableQuantities(lines, returns);
 
   const confirm = async () => {
     const chosen = lines.map((line, i) => ({ line, quantity: quantities[i] ?? 0 })).filter((c) => c.quantity > 0);
@@ -50,7 +76,7 @@ export function ReturnDialog({ returns, write, lines, onClose }: ReturnDialogPro
     const record = makeReturnRecord(chosen);
     setSaving(true);
     try {
-      await write({ changeDetails: (doc) => withEntry(doc, 'returnRecords', record) });
+      await write({ changeDetails: (doc) => recordReturn(doc, chosen, lines, record) });
     } catch (error) {
       toastWriteFailure('操作', error);
       setSaving(false);
