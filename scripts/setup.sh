@@ -14,7 +14,7 @@ debian_packages=(
   # printed documents WenQuanYi Micro Hei first (a PDF printed with it reads back as printed)
   fonts-noto-cjk fonts-wqy-microhei
   # tests: a virtual display, window tools, a notification area, a browser, screenshots, PDF text
-  xvfb xauth xdotool x11-utils wmctrl openbox trayer libx11-dev imagemagick librsvg2-bin chromium dbus-x11 poppler-utils
+  xvfb xauth xdotool x11-utils wmctrl openbox trayer libx11-dev libxtst-dev libxdamage-dev imagemagick librsvg2-bin chromium dbus-x11 poppler-utils
   # tests: the cache file read as the next start would find it
   sqlite3
   # the end-to-end test files run side by side, each in a network namespace of its own

@@ -10,6 +10,14 @@
 //   sorv-xtool paint <title> <colours>           waits for the window titled <title>,
 //                                                then for its first frame with at
 //                                                least <colours> distinct colours
+//   sorv-xtool keys [window]                     presses the keys named on each line of
+//                                                standard input ("BackSpace", "1",
+//                                                "ctrl+a") through XTEST, into the window
+//                                                that has the input focus; one line per key
+//                                                with the monotonic clock's time (ms) just
+//                                                before the press reached the server; with
+//                                                a window, also one line per rectangle drawn
+//                                                into it (DAMAGE), with the time it was seen
 //
 // The drag source speaks the XDND protocol itself, as a file manager or a
 // browser would: it offers its data on the XdndSelection, moves over the
@@ -17,8 +25,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -345,6 +358,97 @@ int paint(Display* d, const std::string& title, std::size_t wanted) {
   return 1;
 }
 
+// ---- keys -----------------------------------------------------------------
+
+// The clock the browser engine's performance.now() runs on, so that a page can
+// time a key from the moment it was pressed.
+double monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// "ctrl+shift+a": the modifiers go down in order, the key is pressed and let go, the modifiers come up.
+bool press_chord(Display* d, const std::string& chord, double& sent) {
+  std::vector<KeyCode> codes;
+  for (std::size_t from = 0; from <= chord.size();) {
+    std::size_t plus = chord.find('+', from + 1);
+    if (plus == std::string::npos) plus = chord.size();
+    std::string name = chord.substr(from, plus - from);
+    if (name == "ctrl") name = "Control_L";
+    else if (name == "shift") name = "Shift_L";
+    else if (name == "alt") name = "Alt_L";
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (code == 0) return false;
+    codes.push_back(code);
+    from = plus + 1;
+  }
+  if (codes.empty()) return false;
+  for (std::size_t i = 0; i + 1 < codes.size(); ++i) XTestFakeKeyEvent(d, codes[i], True, CurrentTime);
+  XSync(d, False);
+  sent = monotonic_ms();
+  XTestFakeKeyEvent(d, codes.back(), True, CurrentTime);
+  XSync(d, False);
+  for (std::size_t i = codes.size(); i-- > 0;) XTestFakeKeyEvent(d, codes[i], False, CurrentTime);
+  XSync(d, False);
+  return true;
+}
+
+// Adds what standard input holds to `pending`; false at its end.
+bool read_more(std::string& pending) {
+  char chunk[256];
+  const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+  if (got <= 0) return false;
+  pending.append(chunk, static_cast<std::size_t>(got));
+  return true;
+}
+
+int keys(Display* d, Window watched) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+    std::printf("{\"error\":\"the X server has no XTEST\"}\n");
+    return 1;
+  }
+  int damage_event = 0;
+  if (watched != None) {
+    if (!XDamageQueryExtension(d, &damage_event, &error)) {
+      std::printf("{\"error\":\"the X server has no DAMAGE\"}\n");
+      return 1;
+    }
+    XDamageCreate(d, watched, XDamageReportRawRectangles);
+    XSync(d, False);
+  }
+  std::string pending;
+  while (true) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
+    if (XPending(d) == 0 && poll(fds, 2, -1) < 0) return 1;
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (watched != None && e.type == damage_event + XDamageNotify) {
+        const auto& area = reinterpret_cast<XDamageNotifyEvent&>(e).area;
+        std::printf("{\"damage\":%.3f,\"x\":%d,\"y\":%d,\"width\":%u,\"height\":%u}\n", monotonic_ms(), area.x, area.y,
+                    area.width, area.height);
+      }
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
+      if (!read_more(pending)) return 0;
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        std::string chord = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!chord.empty() && chord.back() == '\r') chord.pop_back();
+        double sent = 0;
+        if (press_chord(d, chord, sent))
+          std::printf("{\"key\":%s,\"sent\":%.3f}\n", json_text(chord).c_str(), sent);
+        else
+          std::printf("{\"key\":%s,\"error\":\"no key of that name in the keyboard map\"}\n", json_text(chord).c_str());
+      }
+    }
+    std::fflush(stdout);
+  }
+}
+
 int owner(Display* d, const char* selection) {
   std::printf("{\"owner\":%lu}\n", XGetSelectionOwner(d, atom(d, selection)));
   return 0;
@@ -355,7 +459,8 @@ int usage() {
                "usage: sorv-xtool drop <window> file|url|text <payload> [x y]\n"
                "       sorv-xtool owner <selection>\n"
                "       sorv-xtool watch\n"
-               "       sorv-xtool paint <title> <colours>\n");
+               "       sorv-xtool paint <title> <colours>\n"
+               "       sorv-xtool keys [window]\n");
   return 2;
 }
 
@@ -377,6 +482,7 @@ int main(int argc, char** argv) {
                 argc == 7 ? std::atoi(argv[6]) : -1);
   if (command == "owner" && argc == 3) return owner(d, argv[2]);
   if (command == "watch" && argc == 2) return watch(d);
+  if (command == "keys" && (argc == 2 || argc == 3)) return keys(d, argc == 3 ? std::strtoul(argv[2], nullptr, 0) : None);
   if (command == "paint" && argc == 4) return paint(d, argv[2], std::strtoul(argv[3], nullptr, 10));
   return usage();
 }

@@ -1,8 +1,9 @@
-import { useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { Undo2 } from 'lucide-react';
 import type { OrderItem } from '../../core/api/types';
 import { toast } from '../../core/ui/toast';
 import { Modal } from '../../core/ui/Modal';
+import { WindowedFlowList } from '../../core/ui/WindowedFlowList';
 import { returnedQuantities, toNumber } from '../../core/orders/orderAmounts';
 import { detailsList, withEntry, type OrderDetails, type ReturnRecord } from '../../core/orders/orderDetails';
 import { toastWriteFailure, WriteRefused, type FullWrite } from '../../core/orders/orderWritesFull';
@@ -60,12 +61,41 @@ interface ReturnDialogProps {
   onClose: () => void;
 }
 
+// A line's row: its name over what was bought and returned.
+const ROW_HEIGHT = 40;
+
+interface ReturnLineProps {
+  line: OrderItem;
+  place: number;
+  returned: number;
+  returnable: number;
+  quantity: number;
+  onQuantity: (place: number, quantity: number) => void;
+}
+
+// One row per order line; a change of one quantity draws its row again, not all of them.
+const ReturnLine = memo(function ReturnLine({ line, place, returned, returnable, quantity, onQuantity }: ReturnLineProps) {
+  return (
+    <li className="flex items-center gap-3" data-testid="return-line">
+      <div className="min-w-0 flex-1">
+        <p className="truncate font-semibold">{line.product_name}</p>
+        <p className="text-xs text-slate-400">
+          已购 {line.quantity}{line.unit ?? ''}{returned > 0 && ` · 已退 ${returned}${line.unit ?? ''}`}
+        </p>
+      </div>
+      <QuantityStepper label={line.product_name} value={quantity} max={returnable} onChange={(n) => onQuantity(place, n)} />
+    </li>
+  );
+});
+
 export function ReturnDialog({ returns, write, lines, onClose }: ReturnDialogProps) {
   const [quantities, setQuantities] = useState<Record<number, number>>({});
   const [saving, setSaving] = useState(false);
   // What can still be returned of a line: what was bought less what the document's returns took back.
-  const returned = returnedQuantities(lines, returns);
-  const returnable = returnableQuantities(lines, returns);
+  const returned = useMemo(() => returnedQuantities(lines, returns), [lines, returns]);
+  const returnable = useMemo(() => lines.map((line, i) => Math.max(0, toNumber(line.quantity) - returned[i])), [lines, returned]);
+  const onQuantity = useCallback((place: number, n: number) => setQuantities((q) => ({ ...q, [place]: n })), []);
+  const places = useMemo(() => lines.map((_, i) => i), [lines]);
 
   const confirm = async () => {
     const chosen = lines.map((line, i) => ({ line, quantity: quantities[i] ?? 0 })).filter((c) => c.quantity > 0);
@@ -97,20 +127,11 @@ export function ReturnDialog({ returns, write, lines, onClose }: ReturnDialogPro
         </button>
       </>}>
       <p className="mb-3 text-xs text-slate-500">请填写各商品的退货数量（0 表示不退）</p>
-      <ul className="flex flex-col gap-2">
-        {lines.map((line, i) => (
-          <li key={line.id || i} className="flex items-center gap-3" data-testid="return-line">
-            <div className="min-w-0 flex-1">
-              <p className="truncate font-semibold">{line.product_name}</p>
-              <p className="text-xs text-slate-400">
-                已购 {line.quantity}{line.unit ?? ''}{returned[i] > 0 && ` · 已退 ${returned[i]}${line.unit ?? ''}`}
-              </p>
-            </div>
-            <QuantityStepper label={line.product_name} value={quantities[i] ?? 0} max={returnable[i]}
-              onChange={(n) => setQuantities((q) => ({ ...q, [i]: n }))} />
-          </li>
-        ))}
-      </ul>
+      <WindowedFlowList className="flex flex-col gap-2" items={places} rowKey={(i) => lines[i].id || i} estimate={ROW_HEIGHT}
+        renderRow={(i) => (
+          <ReturnLine line={lines[i]} place={i} returned={returned[i]} returnable={returnable[i]} quantity={quantities[i] ?? 0}
+            onQuantity={onQuantity} />
+        )} />
       {saving && <p className="mt-2 text-xs text-slate-400">保存中...</p>}
     </Modal>
   );
