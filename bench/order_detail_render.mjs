@@ -43,7 +43,8 @@ try {
       const answer = performance.getEntriesByType('resource').filter((e) => e.name.endsWith(`/api/orders/${id}`)).at(-1);
       const drawn = window.__drawn.at(-1);
       return { inDocument: drawn.at - answer.responseEnd, nextFrame: drawn.frame - answer.responseEnd,
-        lines: document.querySelectorAll('[data-testid="order-lines"] > li').length - 1,
+        // The lines out of sight are not drawn: the heading counts them all.
+        lines: Number(/订购商品 \((\d+) 种\)/.exec(document.body.innerText)?.[1] ?? 0),
         batches: document.querySelectorAll('[data-testid="batches"] > *').length };
     }, order.id));
   }

@@ -39,7 +39,10 @@ async function checkPulled(page, standin) {
   await list.card(partly.id).getByText(money(partly.totalAmount)).first().waitFor();
 
   // The order with a details document: its batches, returns and the amount rule on the detail page.
+  // The service holds its status in capitals and in its own word for shipping.
   const held = orders.find((o) => o.details);
+  assert.equal(held.status, 'SHIPPED');
+  await list.card(held.id).getByText('配送中', { exact: true }).waitFor();
   const doc = JSON.parse(held.details);
   await list.card(held.id).click();
   await page.getByRole('heading', { name: '订单详情' }).waitFor();
@@ -49,6 +52,7 @@ async function checkPulled(page, standin) {
   const returned = doc.returnRecords.flatMap((r) => r.items)
     .reduce((sum, i) => sum + i.quantity * held.items.find((line) => line.id === i.orderItemId).unitPrice, 0);
   await amountRow(page, '实收金额').getByText(money(held.totalAmount + addOn - returned, '￥')).waitFor();
+  assert.equal(await page.getByLabel('订单状态').inputValue(), 'shipping');
 }
 
 // A billed order from the customer's page: 尿素 with 50 paid.

@@ -6,8 +6,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { billingForm, sampleShop, toastWith } from '../lib/orders.mjs';
+import { billingForm, cachedRows, newestOrder, orderList, sampleShop, toastWith } from '../lib/orders.mjs';
 import { navColumn, signedInClient } from '../lib/session.mjs';
+import { eventually } from '../lib/wait.mjs';
 import { openOrder } from './order-detail-client.mjs';
 
 const shop = sampleShop();
@@ -98,6 +99,49 @@ test('a return offers of each line only what the earlier returns left', async (t
   assert.equal(await page.getByRole('button', { name: `增加${order.items[1].productName}` }).isDisabled(), false);
   const returns = JSON.parse((await shop.service.order(order.id)).details).returnRecords;
   assert.deepEqual(returns.map((r) => r.items.map((i) => i.quantity)), [[1], [9]]);
+});
+
+test('a return from the cached list is checked against the returns the service holds, and refused past them', async (t) => {
+  const { page, shell } = await signedInClient(t);
+  // An order made here, so that its lines are in the cache, and all of it returned.
+  await navColumn(page).entry('customers').click();
+  await page.getByRole('list', { name: '客户列表' }).getByRole('button').filter({ hasText: '王建国' }).click();
+  await page.getByRole('button', { name: '新建订单' }).click();
+  const form = billingForm(page);
+  await form.tile('尿素').click();
+  await form.tile('尿素').click();
+  await form.save.click();
+  await page.getByText('金额汇总').waitFor();
+  const created = await newestOrder(shop.service);
+  await page.getByRole('button', { name: '退货', exact: true }).click();
+  const more = page.getByRole('button', { name: '增加尿素' });
+  await more.click();
+  await more.click();
+  await page.getByRole('button', { name: '确认退货' }).click();
+  await toastWith(page, '退货操作成功').waitFor();
+  await eventually(async () => (await cachedRows(shell, 'SELECT id FROM order_items WHERE order_id=?', [created.id])).length === 1,
+    { what: 'the order’s lines in the cache' });
+
+  // Started again while the service's order list does not answer: the order
+  // and its lines come from the cache, which keeps no details document.
+  await shop.standin.control.hold(['/orders']);
+  t.after(() => shop.standin.control.release());
+  await page.reload();
+  const list = orderList(page);
+  await list.open();
+  await list.card(created.id).click();
+  await page.getByText('金额汇总').waitFor();
+  await page.getByRole('button', { name: '退货', exact: true }).click();
+  // The page knows of no return, so the dialog offers the whole line again.
+  await more.click();
+  await more.click();
+  await shop.standin.control.clearRequests();
+  await page.getByRole('button', { name: '确认退货' }).click();
+  await toastWith(page, '退货数量超过可退数量：尿素 还可退 0袋').waitFor();
+  assert.equal(await page.getByRole('heading', { name: '选择退货商品' }).isVisible(), true, 'the dialog stays open');
+  assert.deepEqual(await orderRequests('PUT', `/orders/${created.id}`), []);
+  const returns = JSON.parse((await shop.service.order(created.id)).details).returnRecords;
+  assert.deepEqual(returns.map((r) => r.items.map((i) => i.quantity)), [[2]]);
 });
 
 test('a price below 0 is refused and nothing is sent', async (t) => {

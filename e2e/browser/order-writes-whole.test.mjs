@@ -145,6 +145,80 @@ test('every write of the order detail page and the batch page keeps the phone, t
     doc.signedBy], [2, 2, 2, 1, '王建国']);
 });
 
+test('a notes edit on an order the page holds from the cache keeps the document and the phone it cannot see', async (t) => {
+  const { page, shell } = await signedInClient(t);
+  // An order made here, so that its lines are in the cache, and given a delivery batch.
+  await navColumn(page).entry('customers').click();
+  await page.getByRole('list', { name: '客户列表' }).getByRole('button').filter({ hasText: '王建国' }).click();
+  await page.getByRole('button', { name: '新建订单' }).click();
+  const form = billingForm(page);
+  await form.tile('尿素').click();
+  await form.save.click();
+  await page.getByText('金额汇总').waitFor();
+  const created = await newestOrder(shop.service);
+  await page.getByRole('button', { name: '新建批次' }).click();
+  await page.getByRole('button', { name: '确认创建' }).click();
+  await toastWith(page, '配送批次已创建').waitFor();
+  await eventually(async () => (await cachedRows(shell, 'SELECT id FROM order_items WHERE order_id=?', [created.id])).length === 1,
+    { what: 'the order’s lines in the cache' });
+
+  // Started again while the service's order list does not answer: the order
+  // and its lines come from the cache, which keeps neither the document nor the phone.
+  await shop.standin.control.hold(['/orders']);
+  t.after(() => shop.standin.control.release());
+  await page.reload();
+  const list = orderList(page);
+  await list.open();
+  await list.card(created.id).click();
+  await page.getByText('暂无配送批次记录').waitFor();
+  await page.getByRole('button', { name: '+ 添加备注' }).click();
+  await page.getByPlaceholder('输入备注内容...').fill('缓存里打开后写的备注');
+  await page.getByRole('button', { name: '保存', exact: true }).click();
+  await page.getByTestId('order-notes').filter({ hasText: '缓存里打开后写的备注' }).waitFor();
+
+  const after = await shop.service.order(created.id);
+  assert.equal(after.notes, '缓存里打开后写的备注');
+  assert.equal(after.customerPhone, '13900000011');
+  assert.equal(JSON.parse(after.details).deliveryBatches.length, 1);
+  // The page now shows the batch the service kept.
+  await page.getByText('批次 #1').waitFor();
+});
+
+test('the detail page and the batch page keep what another till changed after the pull', async (t) => {
+  const { page } = await signedInClient(t);
+  const before = await bigOrder();
+  await openOrder(page, before);
+  const receipts = JSON.parse(before.details).paperReceipts.length;
+  // Another till writes notes and a receipt after this client pulled.
+  const otherTill = async (notes) => {
+    const doc = JSON.parse((await shop.service.order(before.id)).details);
+    doc.paperReceipts.push({ id: `receipt-${notes}`, description: notes });
+    await shop.service.changeOrder(before.id, { notes, details: JSON.stringify(doc) });
+  };
+  const kept = async (notes, count) => {
+    const now = await shop.service.order(before.id);
+    assert.equal(now.notes, notes);
+    assert.equal(JSON.parse(now.details).paperReceipts.length, count);
+    return JSON.parse(now.details);
+  };
+
+  await otherTill('第二台收银机');
+  await page.getByRole('button', { name: '加购商品' }).click();
+  await page.getByRole('button', { name: '增加尿素' }).click();
+  await page.getByRole('button', { name: '确认加购 (1种)' }).click();
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+  assert.equal((await kept('第二台收银机', receipts + 1)).restockRecords.length, 2);
+
+  await otherTill('第三台收银机');
+  await page.getByText('批次 #1').click();
+  await page.getByRole('heading', { name: '配送批次 #1' }).waitFor();
+  await page.getByRole('button', { name: '保存备注' }).waitFor();
+  await page.getByLabel('批次备注').fill('放门口');
+  await page.getByRole('button', { name: '保存备注' }).click();
+  await toastWith(page, '已保存').waitFor();
+  assert.equal((await kept('第三台收银机', receipts + 2)).deliveryBatches[0].notes, '放门口');
+});
+
 test('after a notes edit, a return made from the cached lines keeps the new notes', async (t) => {
   const { page } = await signedInClient(t);
   // An order made here: its lines are in the cache, so its detail page reads nothing from the service.

@@ -5,8 +5,9 @@
 // namespace can be made (not root, no util-linux/iproute2) the files run one
 // at a time, as they must then.
 //
-//   node e2e/lib/runner.mjs [--jobs N] [--log-dir DIR] GROUP_DIR...
+//   node e2e/lib/runner.mjs [--jobs N] [--log-dir DIR] GROUP_DIR|TEST_FILE...
 //
+// A test file named alone runs in its group, the folder that holds it.
 // Each file's output goes to DIR/<group>/<file>.log; what is printed is one
 // line per finished file, the failing files' output, and a table per group.
 // Exits 1 when a file failed or could not finish.
@@ -123,11 +124,11 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
 }
 
 export async function runAll({ groups, jobs, logDir, isolated, print = console.log }) {
-  const files = groups.flatMap((dir) =>
-    existsSync(dir)
-      ? readdirSync(dir).filter((name) => name.endsWith('.test.mjs')).map((name) => path.join(dir, name))
-      : [],
-  );
+  const files = groups.flatMap((entry) => {
+    if (!existsSync(entry)) return [];
+    if (!statSync(entry).isDirectory()) return [entry];
+    return readdirSync(entry).filter((name) => name.endsWith('.test.mjs')).map((name) => path.join(entry, name));
+  });
   const timesFile = path.join(logDir, 'times.json');
   const queue = ordered(files, timesFile);
   const results = [];
@@ -180,7 +181,9 @@ async function main() {
     console.log(result.output.trimEnd());
   }
   console.log(`\n--- e2e: ${results.length} files in ${((Date.now() - started) / 1000).toFixed(0)} s`);
-  for (const line of summary(results, options.groups)) console.log(line);
+  const groups = [...new Set(options.groups.map((entry) =>
+    existsSync(entry) && !statSync(entry).isDirectory() ? path.dirname(entry) : entry))];
+  for (const line of summary(results, groups)) console.log(line);
   process.exitCode = failed.length || results.length === 0 ? 1 : 0;
 }
 

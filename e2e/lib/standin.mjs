@@ -20,7 +20,13 @@ function refusalError(refusals) {
 async function checkRefusals(control) {
   // A stand-in that can no longer be asked has failed its tests some other way.
   const refusals = await control.takeRefusals().catch(() => []);
-  if (refusals.length > 0) throw refusalError(refusals);
+  if (refusals.length === 0) return;
+  const error = refusalError(refusals);
+  // A test that already failed on its own, often by waiting in vain for what
+  // the refused request should have brought, reports only that failure: the
+  // refusal behind it is told on the error stream as well.
+  console.error(error.message);
+  throw error;
 }
 
 if (process.env.NODE_TEST_CONTEXT) {

@@ -25,7 +25,10 @@ export const PLAIN = Object.freeze(
 const DEFAULTS = { isActive: true, discount: 0, priority: 'normal' };
 
 const isPlainObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const snake = (key) => key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`);
+// A snake_case service names an order line's picture as the line record reads
+// it, `image_url`; the mechanical `product_image_url` is a name no client reads.
+const SNAKE_NAMES = { productImageUrl: 'image_url' };
+const snake = (key) => SNAKE_NAMES[key] ?? key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`);
 
 /** A copy of a JSON value with `change(key, value)` applied to every object entry, depth first. */
 function mapEntries(value, change) {

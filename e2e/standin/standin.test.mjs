@@ -422,6 +422,12 @@ describe('answer forms', () => {
     };
     const snake = (await read({ keys: 'snake' })).products.find((p) => p.id === urea.id);
     assert.deepEqual([snake.sell_price, snake.stock_alert, snake.is_active, 'sellPrice' in snake], [115, 20, true, false]);
+    // Every key of a snake_case record is one the client reads: a line's picture is its `image_url`.
+    const pictured = (await call('GET', '/__test/records/orders')).json.orders
+      .find((o) => o.items.some((i) => i.productImageUrl));
+    const [line] = (await call('GET', `/api/orders/${pictured.id}`, { token })).json.items
+      .filter((i) => i.product_id === pictured.items.find((held) => held.productImageUrl).productId);
+    assert.deepEqual([line.image_url, 'product_image_url' in line], [plain[0].imageUrl, false]);
     const bare = await read({ lists: 'bare' });
     assert.ok(Array.isArray(bare) && bare.length === plain.length);
     const text = (await read({ numbers: 'text' })).products.find((p) => p.id === urea.id);

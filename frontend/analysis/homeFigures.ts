@@ -1,4 +1,5 @@
 import type { Order, Product } from '../core/api/types';
+import { fromFen, sumFen } from '../core/format/money';
 import { countLowStock } from '../core/nav/lowStock';
 
 export interface HomeFigures {
@@ -15,7 +16,7 @@ export function homeFigures(products: readonly Product[], customerCount: number,
     productCount: active.length,
     customerCount,
     orderCount: orders.length,
-    turnover: orders.reduce((sum, o) => sum + (Number(o.total_amount) || 0), 0),
+    turnover: fromFen(sumFen(orders.map((o) => o.total_amount))),
     // The banner stands beside the navigation badge and counts as it does: every product, whatever its flag.
     lowStockCount: countLowStock(products),
   };

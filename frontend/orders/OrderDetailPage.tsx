@@ -1,4 +1,5 @@
 import { useMemo, useState } from 'react';
+import type { Product } from '../core/api/types';
 import { FileX, Pencil, Printer, ShoppingCart, Trash2, Undo2 } from 'lucide-react';
 import { useAuth } from '../core/auth/AuthContext';
 import { formatDate } from '../core/format/dates';
@@ -6,7 +7,7 @@ import { failureToast } from '../core/format/failure';
 import { orderLabel } from '../core/format/orders';
 import { useAppStore } from '../core/state/appStore';
 import { orderWrites } from '../core/state/records';
-import { useCustomer, useOrder } from '../core/state/selectors';
+import { memoOnList, useCustomer, useOrder } from '../core/state/selectors';
 import { MissingRecord } from '../core/ui/MissingRecord';
 import { PageHeader } from '../core/ui/PageHeader';
 import { Spinner } from '../core/ui/Spinner';
@@ -32,6 +33,9 @@ import { useShopAndStaff } from './orderDetail/useShopAndStaff';
 
 type Dialog = 'restock' | 'batch' | 'return' | 'print' | null;
 
+// Built once per product list, not on every visit of the page.
+const productsById = memoOnList((products: readonly Product[]) => new Map(products.map((p) => [p.id, p])));
+
 export function OrderDetailPage() {
   const id = useAppStore((s) => s.navParams.id);
   const navigateTo = useAppStore((s) => s.navigateTo);
@@ -48,10 +52,17 @@ export function OrderDetailPage() {
   const [useCustomerShopName, setUseCustomerShopName] = useState(false);
   const [exporting, setExporting] = useState(false);
 
-  const productIndex = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
+  const productIndex = productsById(products);
   const held = heldDetails(order, loaded);
   const doc = useMemo(() => parseOrderDetails(held), [held]);
-  const lines = loaded?.items ?? [];
+  const lines = useMemo(() => loaded?.items ?? [], [loaded]);
+  // The same lists on every redraw of one document, so that the rows drawn from them are not drawn again.
+  const lists = useMemo(() => ({
+    batches: detailsList(doc, 'deliveryBatches'),
+    receipts: detailsList(doc, 'paperReceipts'),
+    restocks: detailsList(doc, 'restockRecords'),
+    returns: detailsList(doc, 'returnRecords'),
+  }), [doc]);
 
   if (loading) {
     return <div className="flex h-full items-center justify-center py-24"><Spinner /></div>;
@@ -62,10 +73,7 @@ export function OrderDetailPage() {
   }
 
   const amounts = computeOrderAmounts(order, lines, doc);
-  const batches = detailsList(doc, 'deliveryBatches');
-  const receipts = detailsList(doc, 'paperReceipts');
-  const restocks = detailsList(doc, 'restockRecords');
-  const returns = detailsList(doc, 'returnRecords');
+  const { batches, receipts, restocks, returns } = lists;
   const notes = [loaded?.notes, order.notes].find((n) => n !== undefined && n !== null) ?? '';
 
   const printData = () =>
@@ -151,7 +159,7 @@ export function OrderDetailPage() {
           <DeliveryInfoCard order={order} onOpenDelivery={() => navigateTo('delivery')} />
         </div>
         <div className="flex flex-col gap-5">
-          <OrderLines lines={lines} total={amounts.goodsTotal} productOf={(pid) => productIndex.get(pid)} />
+          <OrderLines lines={lines} total={amounts.goodsTotal} products={productIndex} />
           <BatchList batches={batches} products={products} expanded={expanded}
             onToggle={(i) => setExpanded((e) => (e === i ? null : i))}
             onOpenBatch={(batchId) => navigateTo('delivery-batch-detail', { batchId, orderId: order.id })}

@@ -8,6 +8,7 @@ import { PageHeader } from '../core/ui/PageHeader';
 import { SearchField } from '../core/ui/SearchField';
 import { toast } from '../core/ui/toast';
 import { useShortcut } from '../core/ui/useShortcut';
+import { WindowedFlowList } from '../core/ui/WindowedFlowList';
 import { addProduct, pieceCount, setQuantity, setUnitPrice, type CartLine } from './orderForm/cart';
 import { CartLineRow } from './orderForm/CartLineRow';
 import { CustomerChoice } from './orderForm/CustomerChoice';
@@ -20,6 +21,10 @@ import { saveOrder } from './orderForm/saveOrder';
 import { useEditPrefill } from './orderForm/useEditPrefill';
 
 const SAVE_KEYS = ['ctrl+s', 'cmd+s'] as const;
+
+// An edited order may bring hundreds of lines; the cart draws those in sight.
+const CART_LINE_HEIGHT = 100;
+const cartLineKey = (line: CartLine) => line.productId;
 
 const FIELD_LABEL = 'mb-1 block text-xs font-bold text-slate-500 dark:text-slate-400';
 
@@ -135,11 +140,8 @@ export function OrderFormPage() {
                 <p className="text-xs">请从左侧选择商品添加</p>
               </div>
             ) : (
-              <ul aria-label="购物车" className="flex flex-col gap-2">
-                {cart.map((line) => (
-                  <CartLineRow key={line.productId} line={line} onQuantity={onQuantity} onPrice={onPrice} />
-                ))}
-              </ul>
+              <WindowedFlowList label="购物车" className="flex flex-col gap-2" items={cart} rowKey={cartLineKey} estimate={CART_LINE_HEIGHT}
+                renderRow={(line) => <CartLineRow line={line} onQuantity={onQuantity} onPrice={onPrice} />} />
             )}
           </section>
 

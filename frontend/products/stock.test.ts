@@ -48,6 +48,8 @@ describe('inventoryFigures', () => {
     ['an unreadable amount from the service does not blank the sum', [
       product('a', { stock: 2, cost_price: NaN }), product('b', { stock: 1, cost_price: 4 }),
     ], { low: 0, out: 0, value: 4 }],
+    ['reckoned in fen', [product('a', { stock: 1, cost_price: 0.1 }), product('b', { stock: 1, cost_price: 0.2 }),
+      product('c', { stock: 3, cost_price: 1.1 })], { low: 0, out: 0, value: 3.6 }],
     ['low and out apart', [
       product('a', { stock: 0 }), product('b', { stock: 3, stock_alert: 5 }), product('c', { stock: 5, stock_alert: 5 }),
       product('d', { stock: 9, stock_alert: 5 }),

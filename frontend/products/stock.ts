@@ -2,6 +2,7 @@
 // low-stock rule of the navigation column. Missing stock, threshold and cost
 // count as 0 everywhere.
 import type { Product } from '../core/api/types';
+import { fromFen, lineFen } from '../core/format/money';
 import { isLowStock } from '../core/nav/lowStock';
 
 type Stocked = Pick<Product, 'stock' | 'stock_alert'>;
@@ -42,17 +43,16 @@ export interface InventoryFigures {
 export function inventoryFigures(products: readonly Product[]): InventoryFigures {
   let low = 0;
   let out = 0;
-  let value = 0;
+  let valueFen = 0;
   for (const product of products) {
     if (!isActive(product)) continue;
     const state = stockState(product);
     if (state === 'out') out += 1;
     else if (state === 'low') low += 1;
-    const worth = stockOf(product) * (product.cost_price ?? 0);
-    // One unreadable amount from the service must not blank the whole figure.
-    if (Number.isFinite(worth)) value += worth;
+    // In fen, like every amount; one unreadable amount from the service counts 0 and blanks nothing.
+    valueFen += lineFen(stockOf(product), product.cost_price);
   }
-  return { low, out, value };
+  return { low, out, value: fromFen(valueFen) };
 }
 
 /** Active products at or below their threshold, in list order: the low-stock page. */

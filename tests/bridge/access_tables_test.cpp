@@ -113,12 +113,14 @@ TEST(AccessTables, EveryHandlerHasAGrantAndEveryAnsweredGrantAHandler) {
 
 TEST(AccessTables, KeysSortWindowStateBeforeWindow) {
   std::vector<std::string> order;
+  std::set<std::string> services;
   for (const auto& [name, list] : tables().allowed) {
     std::string service = service_of(name);
+    services.insert(service);
     if (order.empty() || order.back() != service) order.push_back(service);
   }
   auto at = [&](const char* s) { return std::find(order.begin(), order.end(), s) - order.begin(); };
-  EXPECT_EQ(order.size(), 17u) << "each service's keys are together";
+  EXPECT_EQ(order.size(), services.size()) << "each service's keys are together";
   EXPECT_LT(at("window-state"), at("window"));
 }
 

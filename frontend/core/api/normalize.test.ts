@@ -143,10 +143,14 @@ describe('normalizeProduct', () => {
 });
 
 describe('normalizeOrderItem', () => {
-  it('computes the subtotal from quantity and price when missing', () => {
-    const item = normalizeOrderItem({ quantity: 3, price: 2.5 });
-    expect(item.unit_price).toBe(2.5);
-    expect(item.subtotal).toBe(7.5);
+  it.each([
+    [{ quantity: 3, price: 2.5 }, 2.5, 7.5],
+    [{ quantity: 3, unitPrice: 1.1 }, 1.1, 3.3],
+    [{ quantity: 3, unitPrice: 0.125 }, 0.125, 0.38],
+  ])('computes the subtotal from quantity and price, to the fen, when missing: %j', (answer, unitPrice, subtotal) => {
+    const item = normalizeOrderItem(answer);
+    expect(item.unit_price).toBe(unitPrice);
+    expect(item.subtotal).toBe(subtotal);
   });
 
   it('keeps only its own fields', () => {

@@ -15,6 +15,7 @@ import {
   textList,
   textOrNull,
 } from './fields';
+import { fromFen, lineFen } from '../format/money';
 import { mapOrderStatus, mapPaymentStatus } from './status';
 import type { Customer, Order, OrderItem, Product, ServiceObject, User } from './types';
 
@@ -91,7 +92,8 @@ export function normalizeOrderItem(answer: unknown): OrderItem {
     quantity,
     unit_price: unitPrice,
     cost_price: presentNumber(i, undefined, 'costPrice', 'cost_price'),
-    subtotal: presentNumber(i, quantity * unitPrice, 'subtotal'),
+    // Without one given, quantity × unit price to the fen.
+    subtotal: presentNumber(i, fromFen(lineFen(quantity, unitPrice)), 'subtotal'),
     image_url: firstText(i, 'imageUrl', 'image_url', 'productImageUrl'),
   });
 }

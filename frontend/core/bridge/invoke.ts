@@ -45,6 +45,10 @@ function isRawBody(args: InvokeArgs): args is Uint8Array | ArrayBuffer {
   return args instanceof ArrayBuffer || args instanceof Uint8Array;
 }
 
+function ownBytes(bytes: Uint8Array): Uint8Array<ArrayBuffer> {
+  return bytes.buffer instanceof ArrayBuffer ? (bytes as Uint8Array<ArrayBuffer>) : new Uint8Array(bytes);
+}
+
 function describe(error: unknown): string {
   if (typeof error === 'string') return error;
   if (error instanceof Error) return error.message;
@@ -102,7 +106,10 @@ async function viaPost<T>(cmd: string, args: InvokeArgs, options: InvokeOptions)
   let body: BodyInit;
   if (isRawBody(args)) {
     headers['Content-Type'] = 'application/octet-stream';
-    body = args instanceof Uint8Array ? new Uint8Array(args) : args;
+    // A view over a plain buffer is sent as it is: a megabyte copied for each
+    // call would cost the page more than sending it. Only one over shared
+    // memory, which a request body cannot be, is copied.
+    body = args instanceof Uint8Array ? ownBytes(args) : args;
   } else {
     headers['Content-Type'] = 'application/json';
     body = serializeArgs(args);

@@ -33,7 +33,8 @@ export interface OrderUpdateBody {
   /**
    * The expected delivery date, "YYYY-MM-DD", or null when cleared. The
    * billing form sends it, so a changed date reaches the service; the order
-   * detail page leaves it out.
+   * detail page and the batch page send the date the service holds, so that
+   * a service that replaces what a body leaves out keeps it.
    */
   deliveryDate?: string | null;
   items: OrderUpdateLine[];

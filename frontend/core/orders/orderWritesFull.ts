@@ -17,8 +17,16 @@ import { toOrderPayload } from './orderPayload';
 
 export const LINES_NOT_LOADED = '订单明细未加载，请刷新后重试';
 
-/** A full-body write (or a print) refused before anything was sent. */
-export class LinesNotLoaded extends Error {
+/** A full-body write refused by this client before anything was sent; its message is the whole toast. */
+export class WriteRefused extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'WriteRefused';
+  }
+}
+
+/** A full-body write (or a print) refused because the page holds no lines. */
+export class LinesNotLoaded extends WriteRefused {
   constructor() {
     super(LINES_NOT_LOADED);
     this.name = 'LinesNotLoaded';
@@ -28,7 +36,11 @@ export class LinesNotLoaded extends Error {
 export interface FullWrite {
   /** Other keys to send in place of the service's values (the notes). */
   overrides?: Partial<Omit<OrderUpdateBody, 'details'>>;
-  /** The new document made from the service's current one; without it that document is sent as it is. */
+  /**
+   * The new document made from the service's current one; without it that
+   * document is sent as it is. It may throw a WriteRefused when the current
+   * document does not allow the change; nothing is sent then.
+   */
   changeDetails?: (doc: OrderDetails) => OrderDetails;
 }
 
@@ -64,7 +76,7 @@ export async function sendFullUpdate(
   return { body, written };
 }
 
-/** The toast of a failed full-body write: the refusal as it stands, anything else after the action's word. */
+/** The toast of a failed full-body write: a refusal as it stands, anything else after the action's word. */
 export function toastWriteFailure(action: string, error: unknown): void {
-  toast(error instanceof LinesNotLoaded ? error.message : failureToast(action, error), 'error');
+  toast(error instanceof WriteRefused ? error.message : failureToast(action, error), 'error');
 }

@@ -1,10 +1,12 @@
-import { useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import clsx from 'clsx';
 import { ChevronDown, Truck } from 'lucide-react';
 import type { OrderItem, Product } from '../../core/api/types';
+import { selectProduct } from '../../core/state/selectors';
 import { toast } from '../../core/ui/toast';
-import { clampQuantity, lineAllowance, offeredQuantity } from './batchQuantities';
+import { clampQuantity, lineAllowances, offeredQuantity } from './batchQuantities';
 import { Modal } from '../../core/ui/Modal';
+import { WindowedFlowList } from '../../core/ui/WindowedFlowList';
 import { withEntry, type DeliveryBatch } from '../../core/orders/orderDetails';
 import { toastWriteFailure, type FullWrite } from '../../core/orders/orderWritesFull';
 import { QuantityStepper } from './QuantityStepper';
@@ -45,6 +47,36 @@ export function makeBatch(
   };
 }
 
+// A line's row: the stepper's 36 px and the padding around it.
+const ROW_HEIGHT = 62;
+
+interface BatchLineProps {
+  line: OrderItem;
+  place: number;
+  remaining: number;
+  quantity: number;
+  pictureKey: unknown;
+  onQuantity: (place: number, quantity: number) => void;
+}
+
+// One row per order line; a change of one quantity draws its row again, not all of them.
+const BatchLine = memo(function BatchLine({ line, place, remaining, quantity, pictureKey, onQuantity }: BatchLineProps) {
+  const done = remaining === 0;
+  return (
+    <li data-testid="batch-line"
+      className={clsx('flex items-center gap-3 rounded-2xl p-2', done && 'opacity-50', quantity > 0 ? 'bg-teal-50 dark:bg-teal-900/20' : 'bg-slate-50 dark:bg-slate-800')}>
+      <Thumb imageKey={pictureKey} size={36} />
+      <div className="min-w-0 flex-1">
+        <p className="truncate font-semibold">{line.product_name}</p>
+        <p className="text-xs text-slate-500">{done ? '已全部分配' : `可配 ${remaining} ${line.unit ?? ''}`}</p>
+      </div>
+      <QuantityStepper label={line.product_name} value={quantity} max={remaining} disabled={done}
+        typed={(text) => clampQuantity(text, remaining)} onChange={(n) => onQuantity(place, n)} />
+      <span className="w-8 text-xs text-slate-500">{line.unit ?? ''}</span>
+    </li>
+  );
+});
+
 export function BatchDialog({ batches, write, lines, products, staff, onClose }: BatchDialogProps) {
   const [chosen, setChosen] = useState<Record<number, number>>({});
   const [driver, setDriver] = useState('');
@@ -52,10 +84,13 @@ export function BatchDialog({ batches, write, lines, products, staff, onClose }:
   const [status, setStatus] = useState<NewStatus>('pending');
   const [notes, setNotes] = useState('');
   const [saving, setSaving] = useState(false);
+  // What is left of each line depends on the order and its batches alone, not on what is typed here.
+  const allowances = useMemo(() => lineAllowances(lines, batches), [lines, batches]);
   const rows = lines.map((line, i) => {
-    const allowance = lineAllowance(line, batches);
+    const allowance = allowances[i];
     return { line, i, remaining: allowance.remaining, quantity: chosen[i] ?? offeredQuantity(allowance) };
   });
+  const onQuantity = useCallback((place: number, n: number) => setChosen((c) => ({ ...c, [place]: n })), []);
 
   const confirm = async () => {
     const items = rows.filter((r) => r.quantity > 0).map((r) => ({ line: r.line, quantity: r.quantity }));
@@ -86,25 +121,11 @@ export function BatchDialog({ batches, write, lines, products, staff, onClose }:
         </button>
       </>}>
       <p className="mb-3 text-xs text-slate-500">可调整本次配送的商品数量（设为 0 则不包含该商品）</p>
-      <ul className="flex flex-col gap-2">
-        {rows.map(({ line, i, remaining, quantity }) => {
-          const done = remaining === 0;
-          const product = products.find((p) => p.id === line.product_id);
-          return (
-            <li key={line.id || i} data-testid="batch-line"
-              className={clsx('flex items-center gap-3 rounded-2xl p-2', done && 'opacity-50', quantity > 0 ? 'bg-teal-50 dark:bg-teal-900/20' : 'bg-slate-50 dark:bg-slate-800')}>
-              <Thumb imageKey={product?.image_url} size={36} />
-              <div className="min-w-0 flex-1">
-                <p className="truncate font-semibold">{line.product_name}</p>
-                <p className="text-xs text-slate-500">{done ? '已全部分配' : `可配 ${remaining} ${line.unit ?? ''}`}</p>
-              </div>
-              <QuantityStepper label={line.product_name} value={quantity} max={remaining} disabled={done}
-                typed={(text) => clampQuantity(text, remaining)} onChange={(n) => setChosen((c) => ({ ...c, [i]: n }))} />
-              <span className="w-8 text-xs text-slate-500">{line.unit ?? ''}</span>
-            </li>
-          );
-        })}
-      </ul>
+      <WindowedFlowList className="flex flex-col gap-2" items={rows} rowKey={({ line, i }) => line.id || i} estimate={ROW_HEIGHT}
+        renderRow={({ line, i, remaining, quantity }) => (
+          <BatchLine line={line} place={i} remaining={remaining} quantity={quantity}
+            pictureKey={selectProduct({ products }, line.product_id)?.image_url} onQuantity={onQuantity} />
+        )} />
       <p className="label-tag mt-4">指定配送员（可选）</p>
       <div className="relative mt-1">
         <button type="button" className="input-field flex items-center justify-between" onClick={() => setDriversOpen(!driversOpen)}>

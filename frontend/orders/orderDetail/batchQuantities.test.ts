@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clampQuantity, lineAllowance, offeredQuantity } from './batchQuantities';
+import { clampQuantity, lineAllowance, lineAllowances, offeredQuantity } from './batchQuantities';
 import type { BatchItem, DeliveryBatch } from '../../core/orders/orderDetails';
 
 const LINE = { id: 'l1', product_id: 'p1', quantity: 10 };
@@ -12,12 +12,20 @@ describe('remaining quantity of a line', () => {
     ['batches of 10 or more leave none', [batchOf({ productId: 'p1', quantity: 6 }), batchOf({ productId: 'p1', quantity: 7 })], 0],
     ['an item naming the line by its id counts', [batchOf({ orderItemId: 'l1', quantity: 4 })], 6],
     ['only the first matching item of a batch counts', [batchOf({ productId: 'p1', quantity: 2 }, { productId: 'p1', quantity: 5 })], 8],
+    ['an item for the line before one for its product counts', [batchOf({ orderItemId: 'l1', quantity: 2 }, { productId: 'p1', quantity: 5 })], 8],
+    ['an item for the product before one for the line counts', [batchOf({ productId: 'p1', quantity: 5 }, { orderItemId: 'l1', quantity: 2 })], 5],
     ['items of other products count nothing', [batchOf({ productId: 'p2', quantity: 9 })], 10],
     ['items under other keys are not counted', [{ batchItems: [{ productId: 'p1', quantity: 9 }] }], 10],
     ['a batch without items adds nothing', [{}], 10],
     ['a quantity that is not a number counts 0', [batchOf({ productId: 'p1', quantity: 'x' })], 10],
   ])('%s', (_case, batches, remaining) => {
     expect(lineAllowance(LINE, batches as DeliveryBatch[]).remaining).toBe(remaining);
+  });
+
+  it('reckons every line of an order against the same batches', () => {
+    const lines = [LINE, { id: 'l2', product_id: 'p2', quantity: 4 }, { id: 'l3', product_id: 'p1', quantity: 3 }];
+    const batches = [batchOf({ productId: 'p1', quantity: 2 }, { orderItemId: 'l2', quantity: 1 }), batchOf({ orderItemId: 'l3', quantity: 3 })];
+    expect(lineAllowances(lines, batches).map((a) => [a.ordered, a.allocated, a.remaining])).toEqual([[10, 2, 8], [4, 1, 3], [3, 5, 0]]);
   });
 
   it.each([

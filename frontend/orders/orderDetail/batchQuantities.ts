@@ -2,7 +2,7 @@
 // batch quantity becomes.
 import type { OrderItem } from '../../core/api/types';
 import { toNumber } from '../../core/orders/orderAmounts';
-import type { DeliveryBatch } from '../../core/orders/orderDetails';
+import type { BatchItem, DeliveryBatch } from '../../core/orders/orderDetails';
 
 type Line = Pick<OrderItem, 'id' | 'product_id' | 'quantity'>;
 
@@ -12,23 +12,46 @@ export interface LineAllowance {
   remaining: number;
 }
 
-/** What the batches already carry of one line: per batch, its first item for the line's product or the line itself. */
-export function allocatedOf(line: Line, batches: readonly DeliveryBatch[]): number {
-  let allocated = 0;
-  for (const batch of batches) {
-    const item = (batch.items ?? []).find(
-      (i) => (i.productId !== undefined && i.productId === line.product_id) || (i.orderItemId !== undefined && i.orderItemId === line.id),
-    );
-    if (item) allocated += toNumber(item.quantity);
-  }
-  return allocated;
+/** Of one batch's items, the place of the first for each product id and for each line id. */
+interface BatchIndex {
+  items: readonly BatchItem[];
+  byProduct: Map<unknown, number>;
+  byLine: Map<unknown, number>;
 }
 
-export function lineAllowance(line: Line, batches: readonly DeliveryBatch[]): LineAllowance {
-  const ordered = toNumber(line.quantity);
-  const allocated = allocatedOf(line, batches);
-  return { ordered, allocated, remaining: Math.max(0, ordered - allocated) };
+function indexBatch(batch: DeliveryBatch): BatchIndex {
+  const items = batch.items ?? [];
+  const byProduct = new Map<unknown, number>();
+  const byLine = new Map<unknown, number>();
+  items.forEach((item, place) => {
+    if (item.productId !== undefined && !byProduct.has(item.productId)) byProduct.set(item.productId, place);
+    if (item.orderItemId !== undefined && !byLine.has(item.orderItemId)) byLine.set(item.orderItemId, place);
+  });
+  return { items, byProduct, byLine };
 }
+
+/** What one batch carries of a line: its first item for the line's product or the line itself. */
+function carried({ items, byProduct, byLine }: BatchIndex, line: Line): number {
+  const place = Math.min(byProduct.get(line.product_id) ?? Infinity, byLine.get(line.id) ?? Infinity);
+  return place === Infinity ? 0 : toNumber(items[place].quantity);
+}
+
+/**
+ * What is ordered, already in batches and still to deliver of each line, in
+ * the lines' order. The batches are indexed once, so a dialog of hundreds of
+ * lines costs one pass over the batches and one over the lines.
+ */
+export function lineAllowances(lines: readonly Line[], batches: readonly DeliveryBatch[]): LineAllowance[] {
+  const indexed = batches.map(indexBatch);
+  return lines.map((line) => {
+    const ordered = toNumber(line.quantity);
+    let allocated = 0;
+    for (const batch of indexed) allocated += carried(batch, line);
+    return { ordered, allocated, remaining: Math.max(0, ordered - allocated) };
+  });
+}
+
+export const lineAllowance = (line: Line, batches: readonly DeliveryBatch[]): LineAllowance => lineAllowances([line], batches)[0];
 
 /** The quantity a new batch offers for a line before the user changes it. */
 export const offeredQuantity = ({ ordered, remaining }: LineAllowance): number => Math.min(ordered, remaining);

@@ -190,10 +190,13 @@ std::optional<std::string> channel_reply(std::string_view id, const Answer& answ
 std::optional<std::string> channel_reply(std::string_view id, InvokeResponse response) {
   if (response.ok && response.payload.is_raw()) return std::nullopt;
   const std::string_view status = response.ok ? "200" : "400";
-  const std::string text = answer_text(std::move(response));
-  std::string reply;
-  reply.reserve(id.size() + status.size() + text.size() + 2);
-  reply.append(id).append(1, '\n').append(status).append(1, '\n').append(text);
+  std::string lead;
+  lead.reserve(id.size() + status.size() + 2);
+  lead.append(id).append(1, '\n').append(status).append(1, '\n');
+  // Put in front of the answer within its own buffer where that has room (an
+  // SQL select leaves some), so a large answer is not copied into another.
+  std::string reply = answer_text(std::move(response));
+  reply.insert(0, lead);
   return reply;
 }
 

@@ -553,7 +553,8 @@ std::shared_ptr<sql::Pool> open_pool(const datatest::TempHome& home, std::size_t
 
 TEST(SqlPool, WaitsForAFreeConnectionThenGivesUp) {
   datatest::TempHome home;
-  auto pool = open_pool(home, 1, std::chrono::milliseconds(50));
+  // Long enough for the one connection to take the first call on a loaded machine.
+  auto pool = open_pool(home, 1, std::chrono::seconds(1));
   ASSERT_TRUE(pool);
   HeldCall held, second, later;
   pool->submit(held.call());

@@ -89,13 +89,22 @@ Result<ExecuteOutcome> Connection::execute(const std::string& query, const nlohm
 
 Result<SelectedRows> Connection::select(const std::string& query, const nlohmann::json& values) {
   SelectedRows collected;
-  collected.text = "[";
+  // A list read again answers about as much as it did the last time: room for
+  // that much is taken at once, rather than the text growing by copies into
+  // fresh pages, which cost a large answer more than writing it. The few bytes
+  // over leave room for the reply's lead (see wire::channel_reply).
+  constexpr std::size_t kReplyLead = 64;
+  if (auto last = answer_sizes_.find(query); last != answer_sizes_.end())
+    collected.text.reserve(last->second + kReplyLead);
+  collected.text += '[';
   auto done = end_open_transaction(run_statements(query, values, [&](sqlite3_stmt* stmt) -> Result<void> {
     if (collected.count++ > 0) collected.text += ',';
     return write_row(stmt, collected.text);
   }));
   if (!done) return done.error();
   collected.text += ']';
+  if (answer_sizes_.size() >= kMaxCachedStatements) answer_sizes_.clear();
+  answer_sizes_[query] = collected.text.size();
   return collected;
 }
 

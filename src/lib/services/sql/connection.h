@@ -61,6 +61,8 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  // The length of each query's last answer, read by select.
+  std::unordered_map<std::string, std::size_t> answer_sizes_;
 };
 
 }  // namespace sorv::sql
