@@ -113,7 +113,7 @@ describe('figures', () => {
   it('follows an order that was paid since the last figures', () => {
     const owing = order('a', { total_amount: 80, paid_amount: 0, payment_status: 'unpaid' });
     expect(orderFigures([owing])).toEqual({ total: 80, outstanding: 80 });
-    const paid = { ...owing, paid_amount: 80, payment_status: 'paid' };
+    const paid: Order = { ...owing, paid_amount: 80, payment_status: 'paid' };
     expect(orderFigures([paid])).toEqual({ total: 80, outstanding: 0 });
     expect(orderFigures([owing, paid])).toEqual({ total: 160, outstanding: 80 });
   });
